@@ -67,8 +67,9 @@ std::vector<int64_t> StoreSet::AcceptedPositions(const StoreCondition& condition
 }
 
 bool StoreSet::OpenStore(const std::string& path, const std::string& alias) {
+  last_open_error_ = store::OpenError::kHeldHere;
   if (IsStoreOpen(path) || Find(alias)) return false;
-  auto file = store::RecordFile::Open(path);
+  auto file = store::RecordFile::Open(path, store::Access::kReadWrite, &last_open_error_);
   if (!file) return false;
   auto opened = std::make_unique<OpenedStore>();
   opened->alias_key = Lowered(alias);
@@ -80,7 +81,7 @@ bool StoreSet::OpenStore(const std::string& path, const std::string& alias) {
 }
 
 void StoreSet::SelectStore(const std::string& alias) {
-  if (OpenedStore* opened = Find(alias)) current_ = opened;
+  current_ = Find(alias);
 }
 
 void StoreSet::GoToFirstRecord() {

@@ -34,10 +34,12 @@ class StoreSet {
   // Opens a store file under an alias and makes it current, at its first
   // record. Fails, changing nothing, when the file is missing or not a store,
   // when the same file (full path, case not significant) is already open, or
-  // when the alias is already taken.
+  // when the alias is already taken; LastOpenError() then says why.
   bool OpenStore(const std::string& path, const std::string& alias);
-  // Makes the store of that alias (case not significant) current; an alias
-  // that is not open leaves the current store as it was.
+  store::OpenError LastOpenError() const { return last_open_error_; }
+  // Makes the store of that alias (case not significant) current. An alias
+  // that is not open leaves no store current, so that the writes meant for
+  // it fail instead of landing in whichever store was current before.
   void SelectStore(const std::string& alias);
   void GoToFirstRecord();
   // One record on; at the end position it stays and answers false.
@@ -94,6 +96,7 @@ class StoreSet {
 
   std::vector<std::unique_ptr<OpenedStore>> stores_;
   OpenedStore* current_ = nullptr;
+  store::OpenError last_open_error_ = store::OpenError::kNone;
 };
 
 }  // namespace vostrel::core

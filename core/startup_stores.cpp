@@ -1,15 +1,30 @@
 #include "core/startup_stores.h"
 
 #include "core/program.h"
+#include "core/store_failure.h"
 #include "core/store_schemas.h"
 #include "platform/os/files.h"
 
 namespace vostrel::core {
 
+namespace {
+
+// The designed box says only that a store failed; the status bar says which and why.
+void ReportStoreFailure(Program& program, const std::string& path, const char* box_text, gui::MessageIcon icon) {
+  gui::StatusBar& status = *program.main_window.status_bar;
+  const std::string earlier = status.Text(0);
+  const std::string failure = StoreFailureText(path, program.stores.LastOpenError());
+  status.SetText(0, earlier.empty() ? failure : earlier + "；" + failure);
+  program.ShowMessage(box_text, gui::MessageButtons::Ok, icon);
+}
+
+}  // namespace
+
 void OpenMainStores(Program& program) {
   for (const StoreSchema* schema : {&MailStoreSchema(), &SeenStoreSchema(), &AttachmentStoreSchema()}) {
-    if (!program.stores.OpenStore(program.PathOf(schema->file_name), schema->alias))
-      program.ShowMessage("打开数据库失败！", gui::MessageButtons::Ok, gui::MessageIcon::None);
+    const std::string path = program.PathOf(schema->file_name);
+    if (!program.stores.OpenStore(path, schema->alias))
+      ReportStoreFailure(program, path, "打开数据库失败！", gui::MessageIcon::None);
   }
 }
 
@@ -21,7 +36,7 @@ AccountStoreState OpenAccountStore(Program& program) {
     return AccountStoreState::kMissing;
   }
   if (!program.stores.OpenStore(path, kAccountAlias)) {
-    program.ShowMessage("打开用户数据库失败！", gui::MessageButtons::Ok, gui::MessageIcon::Information);
+    ReportStoreFailure(program, path, "打开用户数据库失败！", gui::MessageIcon::Information);
     return AccountStoreState::kUnopened;
   }
   program.stores.SelectStore(kAccountAlias);

@@ -70,7 +70,7 @@ std::string TextValue(const store::FieldValue& value) {
 }  // namespace
 
 bool DumpStore(const std::string& path, bool json, std::ostream& out) {
-  const auto file = store::RecordFile::Open(path);
+  const auto file = store::RecordFile::Open(path, store::Access::kReadOnly);
   if (!file) return false;
   const auto& fields = file->Fields();
   if (!json) {

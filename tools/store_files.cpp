@@ -17,6 +17,17 @@ std::string PathIn(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
+std::string HeldText(const std::string& path) {
+  return path + " is in use by a running Vostrel or another store tool; close it first";
+}
+
+// Whether some other process has the file open; reading it to find out changes nothing.
+bool HeldElsewhere(const std::string& path) {
+  store::OpenError error = store::OpenError::kNone;
+  store::RecordFile::Open(path, store::Access::kReadOnly, &error);
+  return error == store::OpenError::kHeldElsewhere;
+}
+
 bool WriteFolderRecords(const std::string& folder) {
   core::StoreSet stores;
   if (!stores.OpenStore(PathIn(folder, core::FolderStoreSchema().file_name), core::kFolderAlias)) return false;
@@ -27,6 +38,17 @@ bool WriteFolderRecords(const std::string& folder) {
 
 }  // namespace
 
+std::string WhyNotReadable(const std::string& path) {
+  store::OpenError error = store::OpenError::kNone;
+  store::RecordFile::Open(path, store::Access::kReadOnly, &error);
+  switch (error) {
+    case store::OpenError::kHeldElsewhere: return HeldText(path);
+    case store::OpenError::kMissing: return path + " does not exist";
+    case store::OpenError::kNone: return "cannot read " + path;
+    default: return path + " is not a store file";
+  }
+}
+
 const char* const* FolderNames() { return kFolderNames; }
 
 bool CreateStoreFiles(const std::string& folder, bool replace, std::string& error) {
@@ -34,18 +56,24 @@ bool CreateStoreFiles(const std::string& folder, bool replace, std::string& erro
     error = "no such folder: " + folder;
     return false;
   }
-  if (!replace) {
-    for (const core::StoreSchema* schema : core::AllStoreSchemas()) {
-      if (std::filesystem::exists(PathIn(folder, schema->file_name))) {
-        error = PathIn(folder, schema->file_name) + " exists (use --force to replace it)";
-        return false;
-      }
+  // Every file is checked before the first is replaced, so that a refusal leaves all five as they were.
+  for (const core::StoreSchema* schema : core::AllStoreSchemas()) {
+    const std::string path = PathIn(folder, schema->file_name);
+    if (!std::filesystem::exists(path)) continue;
+    if (!replace) {
+      error = path + " exists (use --force to replace it)";
+      return false;
+    }
+    if (HeldElsewhere(path)) {
+      error = HeldText(path);
+      return false;
     }
   }
   for (const core::StoreSchema* schema : core::AllStoreSchemas()) {
     const std::string path = PathIn(folder, schema->file_name);
-    if (!store::RecordFile::Create(path, schema->fields, true)) {
-      error = "cannot write " + path;
+    store::OpenError why = store::OpenError::kNone;
+    if (!store::RecordFile::Create(path, schema->fields, true, &why)) {
+      error = why == store::OpenError::kHeldElsewhere ? HeldText(path) : "cannot write " + path;
       return false;
     }
   }
@@ -62,7 +90,8 @@ bool WriteAccount(const std::string& folder, const AccountValues& account, std::
   core::StoreSet stores;
   const std::string path = PathIn(folder, core::AccountStoreSchema().file_name);
   if (!stores.OpenStore(path, core::kAccountAlias)) {
-    error = "cannot open the account store " + path;
+    error = stores.LastOpenError() == store::OpenError::kHeldElsewhere ? HeldText(path)
+                                                                        : "cannot open the account store " + path;
     return false;
   }
   const std::vector<store::FieldValue> values{account.pop3_server, account.smtp_server, account.user_name,

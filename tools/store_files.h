@@ -17,6 +17,9 @@ struct AccountValues {
 // the record that is there.
 bool WriteAccount(const std::string& folder, const AccountValues& account, std::string& error);
 
+// Why the store file at `path` cannot be read now, for the tool's error line.
+std::string WhyNotReadable(const std::string& path);
+
 // The folder names the store tool writes, in folder order.
 const char* const* FolderNames();
 

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     return vostrel::tools::CreateStoreFiles(target, flag, error) ? 0 : Fail(error);
   }
   if (command == "dump" && (options.empty() || (flag && options[0] == "--json")))
-    return vostrel::tools::DumpStore(target, flag, std::cout) ? 0 : Fail(target + " is not a store file");
+    return vostrel::tools::DumpStore(target, flag, std::cout) ? 0 : Fail(vostrel::tools::WhyNotReadable(target));
   if (command == "account") return Account(target, options);
   return Usage();
 }

@@ -1,6 +1,7 @@
 #include "platform/store/record_file.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <span>
 #include <system_error>
 
+#include "platform/store/file_hold.h"
 #include "platform/store/sqlite_handle.h"
 #include "platform/store/store_schema.h"
 #include "platform/store/value_binding.h"
@@ -36,9 +38,63 @@ void TuneConnection(sqlite3* db) {
 // How long a burst of reads may share one read transaction.
 constexpr std::chrono::milliseconds kSnapshotAge{100};
 
+// How long a writer waits for another process to let go of a file (a store
+// tool reading it, say) before it gives up.
+constexpr int kWriterWaitMs = 2000;
+
+void Report(OpenError* error, OpenError reason) {
+  if (error) *error = reason;
+}
+
+OpenError HoldError(FileHold::Result result) {
+  switch (result) {
+    case FileHold::Result::kHeld: return OpenError::kNone;
+    case FileHold::Result::kHeldElsewhere: return OpenError::kHeldElsewhere;
+    case FileHold::Result::kMissing: return OpenError::kMissing;
+    case FileHold::Result::kFailed: break;
+  }
+  return OpenError::kUnreadable;
+}
+
+std::shared_ptr<FileHold> HoldFor(const std::string& path, Access access, OpenError* error) {
+  FileHold::Result result;
+  auto hold = access == Access::kReadWrite ? FileHold::Take(path, FileHold::Kind::kExclusive, kWriterWaitMs, result)
+                                           : FileHold::Take(path, FileHold::Kind::kShared, 0, result);
+  Report(error, HoldError(result));
+  return hold;
+}
+
+// A URI that opens the file for reading only and writes no side file: with a
+// log left by a writer, its index is not rebuilt in place (as a read-only
+// connection otherwise would); without one, none is made. The shared hold
+// keeps writers away meanwhile, so the file cannot change under the reader.
+std::string ReadOnlyUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(path).string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      static const char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  std::error_code ignored;
+  const bool has_log = std::filesystem::file_size(path + "-wal", ignored) > 0 && !ignored;
+  return uri + (has_log ? "?mode=ro&readonly_shm=1" : "?mode=ro&immutable=1");
+}
+
+bool FolderWritable(const std::string& path) {
+  const auto folder = std::filesystem::absolute(path).parent_path();
+  return access(folder.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
 struct RecordFile::Impl {
+  // Declared first, so that it is let go only after the connection is closed.
+  std::shared_ptr<FileHold> hold;
   DbHandle db;
   std::vector<FieldDef> fields;
   std::vector<int64_t> ids;  // record ids in store order; position = index
@@ -200,27 +256,67 @@ RecordFile::~RecordFile() {
   if (impl_) impl_->LeaveSnapshot();
 }
 
-std::unique_ptr<RecordFile> RecordFile::Open(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) == 0)
-    return nullptr;
+std::unique_ptr<RecordFile> RecordFile::Open(const std::string& path, Access access, OpenError* error) {
   auto impl = std::make_unique<Impl>();
-  impl->db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
-  if (!impl->db || !IsStoreDatabase(impl->db.get()) || !LoadFields(impl->db.get(), impl->fields) ||
-      !impl->Prepare())
+  impl->hold = HoldFor(path, access, error);
+  if (!impl->hold) return nullptr;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored) || std::filesystem::file_size(path, ignored) == 0) {
+    Report(error, OpenError::kNotAStore);
     return nullptr;
-  // WAL with FULL sync: a commit that returned is on disk before we report success.
-  Execute(impl->db.get(), "PRAGMA journal_mode=WAL");
-  Execute(impl->db.get(), "PRAGMA synchronous=FULL");
+  }
+  const bool writing = access == Access::kReadWrite;
+  // The engine's log and index files are made beside the store, even to read it.
+  if (writing && !FolderWritable(path)) {
+    Report(error, OpenError::kReadOnlyFolder);
+    return nullptr;
+  }
+  impl->db = writing ? OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX)
+                     : OpenDatabase(ReadOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+  if (!impl->db || !IsStoreDatabase(impl->db.get()) || !LoadFields(impl->db.get(), impl->fields) ||
+      !impl->Prepare()) {
+    Report(error, OpenError::kNotAStore);
+    return nullptr;
+  }
+  if (writing) {
+    // SQLite quietly opens a file it may not write for reading only.
+    if (sqlite3_db_readonly(impl->db.get(), "main") == 1) {
+      Report(error, OpenError::kReadOnlyFile);
+      return nullptr;
+    }
+    // WAL with FULL sync: a commit that returned is on disk before we report success.
+    Execute(impl->db.get(), "PRAGMA journal_mode=WAL");
+    Execute(impl->db.get(), "PRAGMA synchronous=FULL");
+  }
   TuneConnection(impl->db.get());
-  if (!impl->LoadIds()) return nullptr;
+  if (!impl->LoadIds()) {
+    Report(error, OpenError::kUnreadable);
+    return nullptr;
+  }
+  Report(error, OpenError::kNone);
   return std::unique_ptr<RecordFile>(new RecordFile(std::move(impl)));
 }
 
-bool RecordFile::Create(const std::string& path, const std::vector<FieldDef>& fields, bool replace) {
-  std::error_code error;
+bool RecordFile::Create(const std::string& path, const std::vector<FieldDef>& fields, bool replace,
+                        OpenError* error) {
+  std::error_code ignored;
+  Report(error, OpenError::kUnreadable);
   if (fields.empty()) return false;
-  if (std::filesystem::exists(path, error) && !replace) return false;
+  std::shared_ptr<FileHold> old_file;
+  if (std::filesystem::exists(path, ignored)) {
+    if (!replace) return false;
+    // Replacing a file that some handle still uses would lose its writes.
+    if (FileHold::HeldHere(path)) {
+      Report(error, OpenError::kHeldHere);
+      return false;
+    }
+    FileHold::Result result;
+    old_file = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
+    if (!old_file) {
+      Report(error, HoldError(result));
+      return false;
+    }
+  }
   RemoveFileAndJournals(path);
   DbHandle db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db || !CreateTables(db.get(), fields)) {
@@ -228,6 +324,7 @@ bool RecordFile::Create(const std::string& path, const std::vector<FieldDef>& fi
     RemoveFileAndJournals(path);
     return false;
   }
+  Report(error, OpenError::kNone);
   return true;
 }
 

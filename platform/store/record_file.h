@@ -10,22 +10,47 @@
 
 namespace vostrel::store {
 
+// Why a store file did not open or could not be made.
+enum class OpenError {
+  kNone,
+  kMissing,
+  kNotAStore,      // empty, not SQLite, or SQLite without store tables
+  kHeldElsewhere,  // another process has it open
+  kHeldHere,       // a handle of this process has it open (it cannot be replaced)
+  kReadOnlyFile,
+  kReadOnlyFolder,  // the engine's side files cannot be written beside it
+  kUnreadable,
+};
+
+enum class Access {
+  // Reading and writing; no other process may open the file meanwhile.
+  kReadWrite,
+  // Reading a consistent state without changing any file; refused while a
+  // writer in another process holds the file.
+  kReadOnly,
+};
+
 // One store file: its field list and its records in order, each with a
 // deletion mark. Records are addressed by position (0 .. Count()-1). A write
 // that returns true is on disk and survives a crash of the process.
 class RecordFile {
  public:
-  // Opens an existing store file for reading and writing (shared with other
-  // processes). Gives nullptr for a file that is missing, empty, not SQLite,
-  // or SQLite without store tables. Reads in quick succession share one
-  // snapshot of the file, renewed at least every 100 ms and before every
-  // write through this object, so another process's write shows here within
-  // that time.
-  static std::unique_ptr<RecordFile> Open(const std::string& path);
+  // Opens an existing store file. Gives nullptr, and the reason in `error`,
+  // for a file that is missing, empty, not SQLite, SQLite without store
+  // tables, or held by another process (a writer waits up to two seconds for
+  // it to let go). Handles of one process share the file; across processes a
+  // writer excludes everyone else and readers admit each other. Reads in
+  // quick succession share one snapshot of the file, renewed at least every
+  // 100 ms and before every write through this object, so another handle's
+  // write shows here within that time.
+  static std::unique_ptr<RecordFile> Open(const std::string& path, Access access = Access::kReadWrite,
+                                          OpenError* error = nullptr);
 
   // Writes a new, empty store file with these fields. An existing file is
-  // replaced only when `replace` is true.
-  static bool Create(const std::string& path, const std::vector<FieldDef>& fields, bool replace);
+  // replaced only when `replace` is true, and never while it is open here or
+  // in another process.
+  static bool Create(const std::string& path, const std::vector<FieldDef>& fields, bool replace,
+                     OpenError* error = nullptr);
 
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;

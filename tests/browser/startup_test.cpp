@@ -40,6 +40,7 @@ struct StoreFault {
   bool remove;  // removed, or replaced by a file that is not a store
   std::vector<std::string> messages;
   gui::MessageIcon icon;
+  std::string status;  // the file and the reason, beside the designed box
 };
 
 class StartupStoreFaults : public ::testing::TestWithParam<StoreFault> {};
@@ -59,23 +60,26 @@ TEST_P(StartupStoreFaults, ReportOnceAndGoOn) {
     EXPECT_EQ(call.buttons, gui::MessageButtons::Ok);
     EXPECT_EQ(call.icon, fault.icon);
   }
+  EXPECT_EQ(harness.window().status_bar->Text(0), fault.status);
   // The run goes on: the tray icon is set in every case.
   EXPECT_TRUE(harness.window().window->Tray().IsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartupStoreFaults,
-    ::testing::Values(StoreFault{"MailMissing", "data.edb", true, {"打开数据库失败！"}, gui::MessageIcon::None},
-                      StoreFault{"SeenBroken", "xuhao.edb", false, {"打开数据库失败！"}, gui::MessageIcon::None},
+    ::testing::Values(StoreFault{"MailMissing", "data.edb", true, {"打开数据库失败！"}, gui::MessageIcon::None,
+                                 "data.edb：文件不存在"},
+                      StoreFault{"SeenBroken", "xuhao.edb", false, {"打开数据库失败！"}, gui::MessageIcon::None,
+                                 "xuhao.edb：不是本程序的数据库文件或已损坏"},
                       StoreFault{"AttachmentsBroken", "fujian.edb", false, {"打开数据库失败！"},
-                                 gui::MessageIcon::None},
+                                 gui::MessageIcon::None, "fujian.edb：不是本程序的数据库文件或已损坏"},
                       StoreFault{"AccountMissing",
                                  "id.edb",
                                  true,
                                  {"用户信息已经丢失，确认初始化用户数据库！"},
                                  gui::MessageIcon::Information},
                       StoreFault{"AccountBroken", "id.edb", false, {"打开用户数据库失败！"},
-                                 gui::MessageIcon::Information},
+                                 gui::MessageIcon::Information, "id.edb：不是本程序的数据库文件或已损坏"},
                       StoreFault{"FoldersBroken", "box.edb", false, {}, gui::MessageIcon::None}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -246,7 +246,9 @@ TEST(RecordFileOpen, RefusesOtherSqliteLayouts) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    EXPECT_FALSE(RecordFile::Open(path));
+    OpenError error = OpenError::kNone;
+    EXPECT_FALSE(RecordFile::Open(path, Access::kReadWrite, &error));
+    EXPECT_EQ(error, OpenError::kNotAStore);
   }
   // The control: a store made here opens.
   ASSERT_TRUE(RecordFile::Create(folder.File("store.edb"), {{"name", FieldType::kText}}, false));
