@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/store/record_file.h"
+#include "platform/text/encoding.h"
 
 namespace vostrel::tools {
 namespace {
@@ -49,12 +50,19 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+// Bytes as JSON without loss: an object a reader cannot take for text.
+std::string JsonBytes(const std::string& bytes) { return "{\"base64\":" + JsonString(Base64(bytes)) + "}"; }
+
 std::string JsonValue(const store::FieldValue& value) {
   struct Render {
-    std::string operator()(const std::string& text) const { return JsonString(text); }
+    // A text field holds whatever a mail brought (an 8-bit GBK source, say);
+    // only valid UTF-8 may stand in the output as a string.
+    std::string operator()(const std::string& text) const {
+      return text::IsValidUtf8(text) ? JsonString(text) : JsonBytes(text);
+    }
     std::string operator()(int32_t number) const { return std::to_string(number); }
     std::string operator()(DateTime when) const { return std::to_string(when.seconds); }
-    std::string operator()(const store::Bytes& bytes) const { return JsonString(Base64(bytes.data)); }
+    std::string operator()(const store::Bytes& bytes) const { return JsonBytes(bytes.data); }
     std::string operator()(bool flag) const { return flag ? "true" : "false"; }
   };
   return std::visit(Render{}, value);

@@ -2,12 +2,17 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "platform/mime/header_block.h"
 #include "platform/mime/header_text.h"
 #include "platform/mime/mail_date.h"
+#include "platform/mime/part_span.h"
 #include "platform/text/encoding.h"
 
 namespace vostrel::mime {
@@ -32,6 +37,19 @@ std::string RawHeader(GMimeObject* object, const char* name) {
     if (*p != '\r' && *p != '\n') unfolded.push_back(*p);
   }
   return TrimBlanks(unfolded);
+}
+
+// Where the object's header lines begin in the parsed bytes, in order; GMime
+// gives -1 for a header it did not read from the input.
+std::vector<size_t> HeaderOffsets(GMimeObject* object) {
+  std::vector<size_t> offsets;
+  GMimeHeaderList* list = object ? g_mime_object_get_header_list(object) : nullptr;
+  const int count = list ? g_mime_header_list_get_count(list) : 0;
+  for (int i = 0; i < count; ++i) {
+    const gint64 offset = g_mime_header_get_offset(g_mime_header_list_get_header_at(list, i));
+    if (offset >= 0) offsets.push_back(static_cast<size_t>(offset));
+  }
+  return offsets;
 }
 
 std::string ReadStream(GMimeStream* stream) {
@@ -84,6 +102,7 @@ struct PartHeaders {
         media(Lowercase(ValueBeforeParameters(content_type))),
         file_name(FindParameter(disposition, "filename")),
         name(FindParameter(content_type, "name")) {
+    if (media == "text") media = "text/plain";  // a type without its subtype, as some mailers write it
     if (media.empty()) {
       GMimeContentType* type = g_mime_object_get_content_type(object);
       char* mime_type = type ? g_mime_content_type_get_mime_type(type) : nullptr;
@@ -95,9 +114,10 @@ struct PartHeaders {
     }
   }
 
-  // A text body rather than an attachment: no name, not marked as attachment.
+  // A text body rather than an attachment: no file name, not marked as
+  // attachment. A name= alone does not make a file: mailers name body parts.
   bool IsBodyText(bool single_part) const {
-    if (file_name || name || Lowercase(ValueBeforeParameters(disposition)) == "attachment") return false;
+    if (file_name || Lowercase(ValueBeforeParameters(disposition)) == "attachment") return false;
     if (single_part) return media.rfind("text/", 0) == 0;
     return media == "text/plain" || media == "text/html";
   }
@@ -105,7 +125,8 @@ struct PartHeaders {
 
 class MailCollector {
  public:
-  explicit MailCollector(MailInfo& info) : info_(info) {}
+  // `input` is what the parser read: enclosed messages are cut from it.
+  MailCollector(MailInfo& info, std::string_view input) : info_(info), input_(input) {}
 
   void Collect(GMimeObject* object, bool in_related, int depth, bool single_part) {
     if (object == nullptr || depth > kMaxDepth) return;
@@ -113,9 +134,12 @@ class MailCollector {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
       GMimeContentType* type = g_mime_object_get_content_type(object);
       const bool related = in_related || (type && g_mime_content_type_is_type(type, "multipart", "related"));
+      const char* boundary = type ? g_mime_content_type_get_parameter(type, "boundary") : nullptr;
+      if (boundary) boundaries_.emplace_back(boundary);
       for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
         Collect(g_mime_multipart_get_part(multipart, i), related, depth + 1, false);
       }
+      if (boundary) boundaries_.pop_back();
       return;
     }
     const PartHeaders headers(object);
@@ -145,8 +169,16 @@ class MailCollector {
   }
 
  private:
+  // A named text part is the body only while no body of its kind came
+  // before; after one it is a file the sender attached.
+  bool TakesBody(const PartHeaders& headers, bool single_part) const {
+    if (!headers.IsBodyText(single_part)) return false;
+    if (!headers.name) return true;
+    return headers.media == "text/html" ? info_.html_text.empty() : info_.plain_text.empty();
+  }
+
   void CollectLeaf(GMimePart* part, const PartHeaders& headers, bool in_related, bool single_part) {
-    if (headers.IsBodyText(single_part)) {
+    if (TakesBody(headers, single_part)) {
       const std::string charset = FindParameter(headers.content_type, "charset").value_or("");
       std::string body = text::DecodeToUtf8(DecodedContent(part), charset);
       if (headers.media == "text/html") {
@@ -167,7 +199,25 @@ class MailCollector {
     if (GMimeMessage* message = g_mime_message_part_get_message(part)) {
       fallback_name = FileNameFromSubject(DecodeHeaderText(RawHeader(GMIME_OBJECT(message), "Subject")));
     }
-    AddAttachment(headers, SerializedMessage(part), in_related, fallback_name);
+    std::optional<std::string> data = MessageAsWritten(part);
+    AddAttachment(headers, data ? std::move(*data) : SerializedMessage(part), in_related, fallback_name);
+  }
+
+  // The enclosed message's bytes as they stand in the mail, line ends and
+  // all: after the part's own header block, or from the message's first
+  // header when the part has none (a digest entry); nullopt when unknown.
+  std::optional<std::string> MessageAsWritten(GMimeMessagePart* part) const {
+    const std::vector<size_t> own = HeaderOffsets(GMIME_OBJECT(part));
+    size_t start = std::string_view::npos;
+    if (!own.empty()) {
+      start = ContentStart(input_, *std::max_element(own.begin(), own.end()), boundaries_);
+      if (start == std::string_view::npos) return std::string();
+    } else if (GMimeMessage* message = g_mime_message_part_get_message(part)) {
+      const std::vector<size_t> inner = HeaderOffsets(GMIME_OBJECT(message));
+      if (!inner.empty()) start = *std::min_element(inner.begin(), inner.end());
+    }
+    if (start > input_.size()) return std::nullopt;
+    return std::string(ContentFrom(input_, start, boundaries_));
   }
 
   void AddAttachment(const PartHeaders& headers, std::string data, bool in_related, const std::string& fallback) {
@@ -189,6 +239,8 @@ class MailCollector {
   }
 
   MailInfo& info_;
+  std::string_view input_;
+  std::vector<std::string> boundaries_;  // of the enclosing multiparts, innermost last
   std::map<std::string, std::string> cid_names_;
 };
 
@@ -230,25 +282,59 @@ void FillHeaders(GMimeObject* message, MailInfo& info) {
   info.date = ParseMailDate(RawHeader(message, "Date"));
 }
 
+void Append(GByteArray* bytes, std::string_view text) {
+  g_byte_array_append(bytes, reinterpret_cast<const guint8*>(text.data()), static_cast<guint>(text.size()));
+}
+
+// The bytes the parser reads: the message with its top header block mended
+// where mailers break it. Blanks before the first header line go, and a
+// header block that ends at a line that is no header gets its empty line, so
+// the parser keeps the other headers and the body. The same single copy the
+// parser would make of the message anyway.
+GMimeStream* ParserInput(std::string_view raw) {
+  const HeaderBlock block = ReadHeaderBlock(raw);
+  GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(raw.size() + 2));
+  Append(bytes, raw.substr(block.start, block.body - block.start));
+  if (block.ends_without_blank_line) {
+    // The empty line takes the line break of the header line before it.
+    const bool bare_feed = block.body >= 2 && raw[block.body - 2] != '\r';
+    Append(bytes, bare_feed ? "\n" : "\r\n");
+  }
+  Append(bytes, raw.substr(block.body));
+  GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
+  g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), TRUE);
+  return stream;
+}
+
+std::string_view StreamBytes(GMimeStream* stream) {
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+  return bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len) : std::string_view();
+}
+
 }  // namespace
 
 MailInfo ParseMail(std::string_view raw) {
   MailInfo info;
   info.raw_source = std::string(raw);
+  // GLib counts the parser's copy in 32 bits.
+  if (raw.size() > UINT_MAX - 2) return info;
   InitGMime();
-  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
+  GMimeStream* stream = ParserInput(raw);
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
   g_object_unref(parser);
-  g_object_unref(stream);
-  if (message == nullptr) return info;
+  if (message == nullptr) {
+    g_object_unref(stream);
+    return info;
+  }
   FillHeaders(GMIME_OBJECT(message), info);
   GMimeObject* body = g_mime_message_get_mime_part(message);
-  MailCollector collector(info);
+  MailCollector collector(info, StreamBytes(stream));
   collector.Collect(body, false, 0, body != nullptr && !GMIME_IS_MULTIPART(body));
   collector.ReplaceContentIds();
   info.attachment_count = static_cast<int>(info.attachments.size());
   g_object_unref(message);
+  g_object_unref(stream);
   return info;
 }
 

@@ -66,13 +66,55 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool IsChineseCharset(const std::string& name) {
-  return name == "gb2312" || name == "gbk" || name == "x-gbk" || name == "gb18030" ||
-         name == "cp936" || name == "windows-936" || name == "euc-cn" || name == "x-euc-cn" ||
-         name == "ms936";
-}
+// What a charset label names: the decoders below, or an iconv name.
+constexpr std::string_view kUtf8 = "UTF-8";
+constexpr std::string_view kGb18030 = "GB18030";
+constexpr std::string_view kHz = "HZ";
+constexpr std::string_view kUtf16Le = "UTF-16LE";
+constexpr std::string_view kUtf16Be = "UTF-16BE";
 
-bool IsUtf8Charset(const std::string& name) { return name == "utf-8" || name == "utf8"; }
+struct Label {
+  std::string_view label;
+  std::string_view decoder;
+};
+
+// The labels mailers write for the Unicode and East Asian encodings (the web's
+// label table, plus codec names some mailers emit), looked up before iconv sees
+// a label. gb2312 and gbk are read as GB18030, a superset that decodes their
+// bytes the same; Big5 as Big5-HKSCS, Shift_JIS as CP932 and EUC-KR as CP949,
+// the supersets those labels stand for in practice. The ISO-2022 and HZ forms
+// get real decoders: their text is never replaced wholesale.
+constexpr Label kLabels[] = {
+    {"unicode-1-1-utf-8", kUtf8}, {"unicode11utf8", kUtf8}, {"unicode20utf8", kUtf8},
+    {"utf-8", kUtf8}, {"utf8", kUtf8}, {"x-unicode20utf8", kUtf8},
+    {"chinese", kGb18030}, {"csgb2312", kGb18030}, {"csiso58gb231280", kGb18030},
+    {"gb2312", kGb18030}, {"gb_2312", kGb18030}, {"gb_2312-80", kGb18030},
+    {"gbk", kGb18030}, {"iso-ir-58", kGb18030}, {"x-gbk", kGb18030}, {"gb18030", kGb18030},
+    {"cp936", kGb18030}, {"ms936", kGb18030}, {"windows-936", kGb18030},
+    {"euc-cn", kGb18030}, {"x-euc-cn", kGb18030}, {"euc_cn", kGb18030},
+    {"eucgb2312_cn", kGb18030}, {"gb2312_80", kGb18030},
+    {"big5", "BIG5-HKSCS"}, {"big5-hkscs", "BIG5-HKSCS"}, {"cn-big5", "BIG5-HKSCS"},
+    {"csbig5", "BIG5-HKSCS"}, {"x-x-big5", "BIG5-HKSCS"}, {"big5_tw", "BIG5-HKSCS"},
+    {"cseucpkdfmtjapanese", "EUC-JP"}, {"euc-jp", "EUC-JP"}, {"x-euc-jp", "EUC-JP"},
+    {"csiso2022jp", "ISO-2022-JP-2"}, {"iso-2022-jp", "ISO-2022-JP-2"},
+    {"csshiftjis", "CP932"}, {"ms932", "CP932"}, {"ms_kanji", "CP932"}, {"shift-jis", "CP932"},
+    {"shift_jis", "CP932"}, {"sjis", "CP932"}, {"windows-31j", "CP932"}, {"x-sjis", "CP932"},
+    {"cseuckr", "CP949"}, {"csksc56011987", "CP949"}, {"euc-kr", "CP949"}, {"iso-ir-149", "CP949"},
+    {"korean", "CP949"}, {"ks_c_5601-1987", "CP949"}, {"ks_c_5601-1989", "CP949"},
+    {"ksc5601", "CP949"}, {"ksc_5601", "CP949"}, {"windows-949", "CP949"},
+    {"csiso2022kr", "ISO-2022-KR"}, {"iso-2022-kr", "ISO-2022-KR"},
+    {"iso-2022-cn", "ISO-2022-CN"}, {"iso-2022-cn-ext", "ISO-2022-CN-EXT"}, {"hz-gb-2312", kHz},
+    {"unicodefffe", kUtf16Be}, {"utf-16be", kUtf16Be},
+    {"csunicode", kUtf16Le}, {"iso-10646-ucs-2", kUtf16Le}, {"ucs-2", kUtf16Le}, {"unicode", kUtf16Le},
+    {"unicodefeff", kUtf16Le}, {"utf-16", kUtf16Le}, {"utf-16le", kUtf16Le},
+};
+
+std::string_view KnownDecoder(std::string_view label) {
+  for (const Label& entry : kLabels) {
+    if (entry.label == label) return entry.decoder;
+  }
+  return {};
+}
 
 bool IsAsciiCharset(const std::string& name) {
   return name == "us-ascii" || name == "ascii" || name == "ansi_x3.4-1968";
@@ -123,6 +165,63 @@ std::string RepairUtf8(std::string_view bytes) {
   return out;
 }
 
+// Undeclared, ASCII-labelled or unknown: trust valid UTF-8, else the local GBK.
+std::string DecodeUndeclared(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return GbkToUtf8(bytes);
+}
+
+std::string ConvertWithIconv(std::string_view bytes, const char* from) {
+  Converter converter("UTF-8", from);
+  if (!converter.ok()) return DecodeUndeclared(bytes);
+  return converter.Run(bytes, kReplacementUtf8);
+}
+
+// UTF-16 in the labelled byte order, unless a byte-order mark says otherwise.
+std::string DecodeUtf16(std::string_view bytes, std::string_view labelled) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return ConvertWithIconv(bytes.substr(2), "UTF-16LE");
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return ConvertWithIconv(bytes.substr(2), "UTF-16BE");
+  return ConvertWithIconv(bytes, std::string(labelled).c_str());
+}
+
+// HZ (RFC 1843): ASCII, with GB2312 rows in 7-bit pairs between "~{" and "~}".
+// The pairs become EUC bytes for the GB18030 decoder; a broken pair becomes a
+// byte that decoder rejects, so it shows as U+FFFD rather than vanishing.
+std::string DecodeHz(std::string_view bytes) {
+  constexpr char kInvalid = '\xFF';
+  std::string gb;
+  gb.reserve(bytes.size());
+  bool in_gb = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+    if (c == '~' && (next == '{' || next == '}')) {
+      in_gb = next == '{';
+      ++i;
+    } else if (c == '\r' || c == '\n') {
+      in_gb = false;  // a line never carries GB mode over
+      gb += c;
+    } else if (in_gb) {
+      const auto lead = static_cast<unsigned char>(c), trail = static_cast<unsigned char>(next);
+      if (lead >= 0x21 && lead <= 0x7E && trail >= 0x21 && trail <= 0x7E) {
+        gb += static_cast<char>(lead | 0x80);
+        gb += static_cast<char>(trail | 0x80);
+        ++i;
+      } else {
+        gb += kInvalid;
+      }
+    } else if (c == '~' && next == '~') {
+      gb += '~';
+      ++i;
+    } else if (c == '~' && next == '\n') {
+      ++i;  // a soft line break
+    } else {
+      gb += c;
+    }
+  }
+  return GbkToUtf8(gb);
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -146,15 +245,14 @@ std::string GbkToUtf8(std::string_view gbk) {
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
   const std::string name = Lower(Trim(charset));
-  if (IsChineseCharset(name)) return GbkToUtf8(bytes);
-  if (IsUtf8Charset(name)) return RepairUtf8(bytes);
-  if (!name.empty() && !IsAsciiCharset(name)) {
-    Converter converter("UTF-8", name.c_str());
-    if (converter.ok()) return converter.Run(bytes, kReplacementUtf8);
-  }
-  // Undeclared, ASCII-labelled or unknown: trust valid UTF-8, else the local GBK.
-  if (IsValidUtf8(bytes)) return std::string(bytes);
-  return GbkToUtf8(bytes);
+  const std::string_view decoder = KnownDecoder(name);
+  if (decoder == kUtf8) return RepairUtf8(bytes);
+  if (decoder == kGb18030) return GbkToUtf8(bytes);
+  if (decoder == kHz) return DecodeHz(bytes);
+  if (decoder == kUtf16Le || decoder == kUtf16Be) return DecodeUtf16(bytes, decoder);
+  if (!decoder.empty()) return ConvertWithIconv(bytes, std::string(decoder).c_str());
+  if (!name.empty() && !IsAsciiCharset(name)) return ConvertWithIconv(bytes, name.c_str());
+  return DecodeUndeclared(bytes);
 }
 
 }  // namespace vostrel::text

@@ -214,6 +214,98 @@ TEST(ParseMailTest, ReadsEveryValueRule) {
   }
 }
 
+// Real mailers' ways, in messages written for the test.
+const std::string kNamedTextSingle =
+    "From: a@example.com\r\nSubject: named\r\n"
+    "Content-Type: text/plain; charset=utf-8; name=\"msg.txt\"\r\n\r\nthe body";
+
+const std::string kNamedTextParts =
+    "From: a@example.com\r\nSubject: named parts\r\n"
+    "Content-Type: multipart/mixed; boundary=m\r\n\r\n"
+    "--m\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n"
+    "--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+    "--a\r\nContent-Type: text/html; name=alt.html\r\n\r\n<p>html</p>\r\n--a--\r\n"
+    "--m\r\nContent-Type: text/plain; name=\"log.txt\"\r\n\r\nlog line\r\n--m--\r\n";
+
+const std::string kNoBlankLine =
+    "From: a@example.com\r\nSubject: no blank\r\nthe body line\r\nsecond: line\r\n";
+
+const std::string kHeaderEndsAtText =
+    "From: a@example.com\nSubject: lf\nContent-Type: text/plain; charset=gbk\n\xD6\xD0\xCE\xC4\n";
+
+const std::string kLeadingBlank =
+    " From: lead@example.com\r\nSubject: lead\r\nContent-Type: text/plain\r\n\r\nthe body\r\n";
+
+const std::string kTypeWithoutSubtype =
+    "From: a@example.com\r\nContent-Type: text; charset=gbk\r\n\r\n\xD6\xD0\xCE\xC4";
+
+// The enclosed message has its own line ends (a bare line feed among CRLFs),
+// spacing, preamble and boundaries, and a signature line that opens with "--"
+// but is no boundary of the mail.
+const std::string kInnerMessage =
+    "from:   b@example.com\r\nSubject: =?utf-8?B?5Lit5paH?=\r\nContent-Type: multipart/mixed; boundary=in\r\n\r\n"
+    "preamble\r\n--in\r\nContent-Type: text/plain\r\n\r\nx\nbare feed\r\n--in--\r\n-- \r\nsignature\r\n";
+const std::string kForwardedAsWritten =
+    "From: a@example.com\r\nSubject: fwd\r\nContent-Type: multipart/mixed; boundary=\"out\"\r\n\r\n"
+    "--out\r\nContent-Type: text/plain\r\n\r\nsee below\r\n"
+    "--out\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\n" +
+    kInnerMessage + "\r\n--out\r\nContent-Type: message/rfc822\r\n\r\n--out--\r\n";
+
+TEST(ParseMailTest, ReadsRealWorldMail) {
+  const std::vector<Case> cases = {
+      {"named single text part is the body", kNamedTextSingle,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.plain_text, "the body");
+         EXPECT_EQ(m.attachment_count, 0);
+       }},
+      {"named alternative is the HTML; a named text after the body is a file", kNamedTextParts,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.plain_text, "plain");
+         EXPECT_EQ(m.html_text, "<p>html</p>");
+         ASSERT_EQ(m.attachments.size(), 1u);
+         EXPECT_EQ(m.attachments[0].file_name, "log.txt");
+         EXPECT_EQ(m.attachments[0].data, "log line");
+       }},
+      {"no blank line after the header", kNoBlankLine,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.subject, "no blank");
+         EXPECT_EQ(m.plain_text, "the body line\r\nsecond: line\r\n");
+       }},
+      {"header ends at a line of text, bare line feeds", kHeaderEndsAtText,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.subject, "lf");
+         EXPECT_EQ(m.plain_text, kZhongWen + "\n");
+       }},
+      {"first header line begins with a blank", kLeadingBlank,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.sender_address, "lead@example.com");
+         EXPECT_EQ(m.subject, "lead");
+         EXPECT_EQ(m.plain_text, "the body\r\n");
+       }},
+      {"text without subtype is text/plain", kTypeWithoutSubtype,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.plain_text, kZhongWen);
+         EXPECT_EQ(m.attachment_count, 0);
+       }},
+      {"enclosed message kept as written", kForwardedAsWritten,
+       [](const MailInfo& m) {
+         EXPECT_EQ(m.plain_text, "see below");
+         ASSERT_EQ(m.attachments.size(), 2u);
+         EXPECT_EQ(m.attachments[0].data, kInnerMessage);
+         EXPECT_EQ(m.attachments[0].size, static_cast<int64_t>(kInnerMessage.size()));
+         EXPECT_EQ(m.attachments[0].file_name, kZhongWen + ".eml");
+         EXPECT_EQ(m.attachments[1].data, "");  // a boundary right after its header
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MailInfo info = ParseMail(c.raw);
+    EXPECT_EQ(info.raw_source, c.raw);
+    EXPECT_EQ(info.attachment_count, static_cast<int>(info.attachments.size()));
+    c.check(info);
+  }
+}
+
 TEST(ParseMailTest, DateValues) {
   struct DateCase {
     std::string text;
@@ -234,7 +326,8 @@ TEST(ParseMailTest, DateValues) {
 }
 
 TEST(ParseMailTest, MalformedInputNeverCrashes) {
-  const std::vector<std::string> seeds = {kAlternative, kMixed, kRelated, kForwarded};
+  const std::vector<std::string> seeds = {kAlternative, kMixed, kRelated, kForwarded, kNamedTextParts, kNoBlankLine,
+                                         kLeadingBlank, kForwardedAsWritten};
   std::mt19937 random(1234);
   std::vector<std::string> inputs = {"", "\r\n", "garbage without headers", "=?", "Subject: =?gbk?B?\r\n\r\n",
                                      "Content-Type: multipart/mixed; boundary=\"\"\r\n\r\n--\r\n--\r\n",

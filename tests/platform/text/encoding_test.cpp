@@ -73,6 +73,55 @@ TEST(EncodingTest, DecodesFromDeclaredCharset) {
   for (const Case& c : cases) EXPECT_EQ(DecodeToUtf8(c.bytes, c.charset), c.expected) << c.charset;
 }
 
+// Every label mailers write for an encoding reaches its decoder, before any
+// fall-back; the samples hold characters only the intended decoder reads right.
+TEST(EncodingTest, KnowsEveryLabelOfTheUnicodeAndEastAsianEncodings) {
+  struct Group {
+    std::string bytes, expected;
+    std::vector<std::string> labels;
+  };
+  const std::string kRiBen = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+  const std::string kHanGuk = "\xED\x95\x9C\xEA\xB5\xAD";  // 한국
+  const std::vector<Group> groups = {
+      {kZhongWenUtf8 + "\xC3", kZhongWenUtf8 + kReplacement,
+       {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "x-unicode20utf8"}},
+      // 堃 is GBK outside GB2312, the emoji GB18030 outside GBK: one decoder reads all labels.
+      {"\x88\xD2" + kEmojiGb18030, "\xE5\xA0\x83" + kEmojiUtf8,
+       {"gb2312", "gbk", "gb18030", "chinese", "csgb2312", "csiso58gb231280", "gb_2312", "gb_2312-80",
+        "iso-ir-58", "x-gbk", "cp936", "ms936", "windows-936", "euc-cn", "x-euc-cn", "euc_cn",
+        "eucgb2312_cn", "gb2312_80", "GB_2312-80"}},
+      // 0x8840 exists only in the HKSCS extension that Big5 labels stand for.
+      {"\xA4\xA4\xA4\xE5\x88\x40", kZhongWenUtf8 + "\xE3\x87\x80",
+       {"big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5", "big5_tw"}},
+      {"\xC6\xFC\xCB\xDC", kRiBen, {"euc-jp", "x-euc-jp", "cseucpkdfmtjapanese"}},
+      {"\x1B$BF|K\\\x1B(B.", kRiBen + ".", {"iso-2022-jp", "csiso2022jp"}},
+      // 0x8740 is a Windows extension of Shift_JIS: circled digit one.
+      {"\x93\xFA\x96{\x87@", kRiBen + "\xE2\x91\xA0",
+       {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms932", "ms_kanji", "csshiftjis", "windows-31j"}},
+      // 0x8141 is a Windows extension of EUC-KR.
+      {"\xC7\xD1\xB1\xB9\x81\x41", kHanGuk + "\xEA\xB0\x82",
+       {"euc-kr", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601", "ksc_5601", "korean", "cseuckr",
+        "csksc56011987", "iso-ir-149", "windows-949"}},
+      {"\x1B$)C\x0EGQ19\x0F", kHanGuk, {"iso-2022-kr", "csiso2022kr"}},
+      {"\x1B$)A\x0EVPND\x0F", kZhongWenUtf8, {"iso-2022-cn", "iso-2022-cn-ext"}},
+      {"a~~b ~{VPND~} c~\nd", "a~b " + kZhongWenUtf8 + " cd", {"hz-gb-2312"}},
+      {std::string("-N\x87" "e", 4), kZhongWenUtf8, {"utf-16le", "utf-16", "unicode", "ucs-2", "csunicode",
+                                                     "iso-10646-ucs-2", "unicodefeff"}},
+      {std::string("N-e\x87", 4), kZhongWenUtf8, {"utf-16be", "unicodefffe"}},
+      // A byte-order mark outweighs the label's byte order.
+      {std::string("\xFE\xFFN-e\x87", 6), kZhongWenUtf8, {"utf-16"}},
+  };
+  for (const Group& group : groups) {
+    for (const std::string& label : group.labels) {
+      EXPECT_EQ(DecodeToUtf8(group.bytes, label), group.expected) << label;
+    }
+  }
+}
+
+TEST(EncodingTest, BrokenHzShowsReplacementsAndKeepsTheRest) {
+  EXPECT_EQ(DecodeToUtf8("~{VP\x01~}ok\n~{V", "HZ-GB-2312"), kZhongWenUtf8.substr(0, 3) + kReplacement + "ok\n" + kReplacement);
+}
+
 TEST(EncodingTest, LongTextConvertsWholeAcrossBufferRefills) {
   std::string utf8, gbk;
   for (int i = 0; i < 5000; ++i) {
