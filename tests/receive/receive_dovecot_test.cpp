@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -150,6 +151,15 @@ TEST_F(ReceiveFromDovecot, KilledRunsLeaveEveryMessageStoredOnce) {
     auto file = store::RecordFile::Open(seen_path);
     return file ? file->Count() : -1;
   };
+  // The running program keeps every other process out of its stores, so its
+  // progress is watched from outside: each seen record it commits adds at
+  // least one page to the seen store's log.
+  const auto seen_log_size = [&] {
+    std::error_code none;
+    const auto size = std::filesystem::file_size(seen_path + "-wal", none);
+    return none ? std::uintmax_t{0} : size;
+  };
+  constexpr std::uintmax_t kLogPage = 4096 + 24;
   std::vector<int64_t> killed_at;
   const auto run_child = [&](int64_t kill_after_seen) {
     const pid_t child = fork();
@@ -159,13 +169,16 @@ TEST_F(ReceiveFromDovecot, KilledRunsLeaveEveryMessageStoredOnce) {
     }
     int status = 0;
     if (kill_after_seen >= 0) {
+      const std::uintmax_t log_at_start = seen_log_size();
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (seen_count() < kill_after_seen && std::chrono::steady_clock::now() < deadline &&
-             waitpid(child, &status, WNOHANG) == 0)
+      while (seen_log_size() < log_at_start + kLogPage * kill_after_seen &&
+             std::chrono::steady_clock::now() < deadline && waitpid(child, &status, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(std::chrono::microseconds(700 * kill_after_seen % 3000));
       kill(child, SIGKILL);
+      waitpid(child, &status, 0);
       killed_at.push_back(seen_count());
+      return status;
     }
     waitpid(child, &status, 0);
     return status;
