@@ -165,6 +165,15 @@ TEST_F(MailView, ToolButtonsRunTheirCommandsWhateverTheMenus) {
   const auto launched = harness_.desktop().CallsOf(gui::ScriptedDesktop::Kind::WebBrowser);
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0].text.rfind("https://", 0), 0u);
+  EXPECT_TRUE(harness_.MessagesShown().empty());
+}
+
+TEST_F(MailView, HomePageWithoutABrowserSaysSo) {
+  harness_.desktop().QueueLaunchResult(false);
+  driver::ClickToolButton(*w().tool_bar, 6);
+  const auto launched = harness_.desktop().CallsOf(gui::ScriptedDesktop::Kind::WebBrowser);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(harness_.MessagesShown(), std::vector<std::string>{"无法打开网页浏览器，请手动访问：" + launched[0].text});
 }
 
 TEST(MailViewPrivacy, RemoteImagesAreNeverFetchedAndInlineImagesAreServed) {
