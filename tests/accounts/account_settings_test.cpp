@@ -133,6 +133,20 @@ TEST(AccountSettings, FirstRunPromptLeadsToWindowAndSavedAccountShowsInTree) {
   EXPECT_EQ(harness.program().state.current_address, "xiaoming@example.cn");
 }
 
+// Under the skin's style sheet, as the program runs: only the password box masks.
+TEST(AccountSettings, PasswordShowsAStarForEachCharacter) {
+  ProgramHarness harness;
+  StartWithSettingsCommand(harness);
+  BoxTexts shown;
+  FromMenu(harness, [&](gui::Window& window) {
+    TypeBoxes(window, kTyped);
+    for (size_t i = 0; i < kBoxNames.size(); ++i) shown[i] = Box(window, kBoxNames[i]).DisplayedText();
+  });
+  BoxTexts expected = kTyped;
+  expected[3] = std::string(kTyped[3].size(), '*');
+  EXPECT_EQ(shown, expected);
+}
+
 TEST(AccountSettings, WindowAndControlsAtDesignedPlaces) {
   ProgramHarness harness;
   StartWithSettingsCommand(harness);
