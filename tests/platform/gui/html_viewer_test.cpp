@@ -90,7 +90,8 @@ TEST_F(HtmlViewerTest, ImagesAndStyleSheetsComeFromTheProviderOnly) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), "cid:logo@mail"), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), "missing.png"), asked.end());
   EXPECT_FALSE(ShowsRed());
-  for (const char* sheet : {"<link rel=stylesheet type=\"text/css\" href=\"cid:red@mail\">", "<style>@import url(cid:red@mail);</style>"}) {
+  for (const char* sheet :
+       {"<link rel=stylesheet type=\"text/css\" href=\"cid:red@mail\">", "<style>@import url(cid:red@mail);</style>"}) {
     viewer->Navigate(Page("<p>text</p>", sheet));
     EXPECT_TRUE(ShowsRed()) << sheet;
   }
@@ -104,9 +105,11 @@ TEST_F(HtmlViewerTest, HostilePagesLoadNothingOfTheirOwn) {
   test::WriteWholeFile(folder.File("red.css"), kRedCss);
   test::WriteWholeFile(folder.File("tall.png"), TallPng());
   const std::string red = folder.File("red.css"), tall = folder.File("tall.png");
-  const std::string tall_data = "data:image/png;base64," + QByteArray::fromStdString(TallPng()).toBase64().toStdString();
-  parts = {{"cid:huge@mail", std::string(HtmlViewer::kMaxResourceBytes + 1, ' ') + kRedCss},
-           {"cid:tall@mail", std::string(HtmlViewer::kMaxResourceBytes + 1, '\0')}};
+  const std::string tall_data =
+      "data:image/png;base64," + QByteArray::fromStdString(TallPng()).toBase64().toStdString();
+  // Over the cap, each of them good all the same: a decoder stops at a picture's end.
+  parts = {{"cid:huge@mail", std::string(HtmlViewer::kMaxResourceBytes, ' ') + kRedCss},
+           {"cid:tall@mail", TallPng() + std::string(HtmlViewer::kMaxResourceBytes, '\0')}};
   const std::vector<std::string> sheets = {
       "file:///dev/zero", "/dev/zero", "/etc/passwd", red, "file://" + red, "file://localhost" + red,
       "FILE://" + red, "red.css", "./red.css", "../" + folder.path().filename().string() + "/red.css",
