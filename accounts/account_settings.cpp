@@ -83,6 +83,8 @@ void SaveAccountSettings(core::Program& program, const AccountSettingsBoxes& box
 void AccountSettingsClosed(core::Program& program) {
   program.main_window.folder_tree->Clear();
   browser::LoadFolderTree(program);
+  // A rebuilt tree has nothing selected, and receiving needs a folder of the account.
+  browser::SelectFirstFolder(program);
 }
 
 }  // namespace vostrel::accounts

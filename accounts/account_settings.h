@@ -24,7 +24,8 @@ void FillAccountSettings(core::Program& program, const AccountSettingsBoxes& box
 // Writes the boxes as the one account record and closes the window; with a box
 // left empty it says so and keeps the window open.
 void SaveAccountSettings(core::Program& program, const AccountSettingsBoxes& boxes, gui::Window& window);
-// Builds the folder tree again from the stores, however the window closed.
+// Builds the folder tree again from the stores, however the window closed, and
+// selects its first folder as the start does.
 void AccountSettingsClosed(core::Program& program);
 
 }  // namespace vostrel::accounts

@@ -1,5 +1,7 @@
 #include "browser/attachment_files.h"
 
+#include <map>
+
 #include "browser/safe_file_name.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
@@ -29,6 +31,24 @@ bool WriteOrReport(core::Program& program, const std::string& path, const std::s
   return false;
 }
 
+bool IsTaken(const std::map<std::string, std::string>& names, const std::string& file_name) {
+  for (const auto& [name, taken] : names)
+    if (taken == file_name) return true;
+  return false;
+}
+
+// The scratch file for an attachment name: the one it had before in this run,
+// else its safe name, numbered when another name has that file already.
+std::string ScratchFileName(core::Program& program, const std::string& name) {
+  auto& names = program.state.scratch_file_names;
+  if (const auto known = names.find(name); known != names.end()) return known->second;
+  const std::string safe = SafeFileName(name);
+  std::string file_name = safe;
+  for (int number = 2; IsTaken(names, file_name); ++number) file_name = NumberedFileName(safe, number);
+  names.emplace(name, file_name);
+  return file_name;
+}
+
 }  // namespace
 
 AttachmentLookup::AttachmentLookup(core::Program& program) : program_(program) {}
@@ -46,9 +66,10 @@ void OpenCurrentAttachment(core::Program& program) {
   const AttachmentFile file = ReadCurrentAttachment(program);
   const std::string folder = program.PathOf(kAttachmentScratchFolderName);
   os::EnsureFolder(folder);
-  const std::string path = os::JoinPath(folder, SafeFileName(file.name));
+  const std::string path = os::JoinPath(folder, ScratchFileName(program, file.name));
   // A copy that could not be written would open stale or missing content.
-  if (WriteOrReport(program, path, file.data)) program.desktop.OpenWithAssociatedProgram(path);
+  if (!WriteOrReport(program, path, file.data)) return;
+  if (!program.desktop.OpenWithAssociatedProgram(path)) ShowWarning(program, kNoProgramMessage + path);
 }
 
 std::optional<std::string> AskSaveFolder(core::Program& program) {

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kAccountPicture = 0;
 constexpr int kItemsPerAccount = 6;
+constexpr int kFirstFolderIndex = 1;  // the account's first child
 
 }  // namespace
 
@@ -40,5 +41,7 @@ void LoadFolderTree(core::Program& program) {
   stores.CloseStore(core::kFolderAlias);
   tree.Expand(0);
 }
+
+void SelectFirstFolder(core::Program& program) { program.main_window.folder_tree->Select(kFirstFolderIndex); }
 
 }  // namespace vostrel::browser

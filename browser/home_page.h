@@ -7,8 +7,10 @@ class Program;
 namespace vostrel::browser {
 
 inline constexpr const char* kHomePageAddress = "https://vostrel.example.org/";
+inline constexpr const char* kNoBrowserMessage = "无法打开网页浏览器，请手动访问：";
 
-// Opens the maker's home page in the default web browser, without waiting.
+// Opens the maker's home page in the default web browser, without waiting;
+// says so, with the address, when there is no browser to open it.
 void OpenHomePage(core::Program& program);
 
 }  // namespace vostrel::browser

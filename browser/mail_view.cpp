@@ -92,7 +92,7 @@ void ShowSelectedMail(core::Program& program) {
 std::optional<std::string> InlineImageOfShownMail(core::Program& program, const std::string& url) {
   const auto& images = program.state.shown_inline_images;
   const auto found = images.find(url.rfind("cid:", 0) == 0 ? url.substr(4) : url);
-  if (found == images.end()) return std::string();  // known to nobody: an empty image, never a fetch
+  if (found == images.end()) return std::nullopt;  // not the mail's own: the viewer goes without
   return found->second;
 }
 

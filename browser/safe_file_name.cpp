@@ -42,14 +42,24 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-void Shorten(std::string& name) {
-  if (name.size() <= kMaxFileNameBytes) return;
+// Where the extension begins: the last dot, unless it starts the name or the
+// extension is too long to be one worth keeping; else the name's end.
+std::size_t ExtensionStart(const std::string& name) {
   const std::size_t dot = name.rfind('.');
-  const bool keep_extension =
-      dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxKeptExtensionBytes;
-  const std::string extension = keep_extension ? name.substr(dot) : std::string();
-  const std::string_view stem = std::string_view(name).substr(0, keep_extension ? dot : name.size());
-  name = std::string(Utf8Prefix(stem, kMaxFileNameBytes - extension.size())) + extension;
+  const bool has_extension = dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxKeptExtensionBytes;
+  return has_extension ? dot : name.size();
+}
+
+// The stem cut to fit, then `suffix`, then the extension.
+std::string FitWithSuffix(const std::string& name, const std::string& suffix) {
+  const std::size_t extension_start = ExtensionStart(name);
+  const std::string extension = name.substr(extension_start);
+  const std::string_view stem = std::string_view(name).substr(0, extension_start);
+  return std::string(Utf8Prefix(stem, kMaxFileNameBytes - extension.size() - suffix.size())) + suffix + extension;
+}
+
+void Shorten(std::string& name) {
+  if (name.size() > kMaxFileNameBytes) name = FitWithSuffix(name, "");
 }
 
 std::string Upper(std::string_view text) {
@@ -81,6 +91,10 @@ std::string SafeFileName(const std::string& name) {
   Shorten(safe);
   TrimTrailingDotsAndBlanks(safe);
   return safe.empty() ? kFallbackFileName : safe;
+}
+
+std::string NumberedFileName(const std::string& safe_name, int number) {
+  return FitWithSuffix(safe_name, "(" + std::to_string(number) + ")");
 }
 
 }  // namespace vostrel::browser

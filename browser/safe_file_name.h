@@ -13,6 +13,10 @@ namespace vostrel::browser {
 // boundary (the extension is kept when it can be), and never empty, "." or "..".
 std::string SafeFileName(const std::string& name);
 
+// The safe name with a number added before its extension, as "附件(2)" or
+// "x(3).txt", cut like SafeFileName so that it too keeps within the limit.
+std::string NumberedFileName(const std::string& safe_name, int number);
+
 // File systems allow 255 bytes to a name; os::WriteWholeFile writes through a
 // temporary beside the target whose name adds up to 14 bytes to it.
 inline constexpr std::size_t kMaxFileNameBytes = 255 - 15;

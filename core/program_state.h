@@ -33,6 +33,10 @@ struct ProgramState {
   std::string attachment_encoding_text;
   int64_t attachment_size_value = 0;
 
+  // The file in the "temp" folder each attachment name was opened as in this
+  // run: one name always the same file, two names never the same one.
+  std::map<std::string, std::string> scratch_file_names;
+
   // The inline images (file name → bytes) of the mail shown as HTML, read
   // when it is shown so that the viewer never touches the stores itself.
   std::map<std::string, std::string> shown_inline_images;

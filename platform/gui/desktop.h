@@ -30,6 +30,8 @@ class Desktop {
                                                     const std::string& filter) = 0;
   virtual std::optional<std::string> FolderDialog(const std::string& title) = 0;
 
+  // Each is false when the desktop has no program for the file or address
+  // (as far as it can tell at once), so the caller can say so.
   virtual bool OpenWithAssociatedProgram(const std::string& path) = 0;
   virtual bool StartWebBrowser(const std::string& url) = 0;
   virtual void SetClipboardText(const std::string& text) = 0;

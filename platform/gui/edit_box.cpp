@@ -34,7 +34,12 @@ EditBox::EditBox(Editor editor, std::string name, const EditBoxStyle& style)
       if (on_changed) on_changed();
     });
   } else {
-    if (style.password) line_->setEchoMode(QLineEdit::Password);
+    if (style.password) {
+      line_->setEchoMode(QLineEdit::Password);
+      // The mask is the style's choice (often a dot); the design shows "*". A
+      // style sheet of the box's own wins over the skin's.
+      line_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    }
     QObject::connect(line_, &QLineEdit::textChanged, [this] {
       if (on_changed) on_changed();
     });
@@ -44,6 +49,10 @@ EditBox::EditBox(Editor editor, std::string name, const EditBoxStyle& style)
 
 std::string EditBox::Text() const {
   return detail::FromQt(text_ != nullptr ? text_->toPlainText() : line_->text());
+}
+
+std::string EditBox::DisplayedText() const {
+  return detail::FromQt(text_ != nullptr ? text_->toPlainText() : line_->displayText());
 }
 
 void EditBox::SetText(const std::string& text) {

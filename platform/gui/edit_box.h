@@ -13,7 +13,7 @@ namespace vostrel::gui {
 struct EditBoxStyle {
   bool multi_line = false;
   bool read_only = false;
-  bool password = false;  // single-line boxes only
+  bool password = false;  // single-line boxes only; each character shows as "*"
 };
 
 // A text box. Multi-line text uses "\n" between lines; "\r\n" given to SetText
@@ -23,6 +23,8 @@ class EditBox : public Control {
   EditBox(QWidget* parent, std::string name, EditBoxStyle style = {});
 
   std::string Text() const;
+  // The text as the box shows it: a password box shows one "*" a character.
+  std::string DisplayedText() const;
   void SetText(const std::string& text);
   std::string SelectedText() const;
   // Selects length characters from start (counted in characters of the text).

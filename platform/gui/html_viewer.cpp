@@ -1,8 +1,7 @@
 #include "platform/gui/html_viewer.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QUrl>
@@ -12,23 +11,33 @@
 namespace vostrel::gui {
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
 QString DecodeHtml(const QByteArray& bytes) {
   QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
   if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
   return decoder.decode(bytes);
 }
 
-// Only names without a scheme or with file: are looked up on disk; every other
-// scheme (http, https, ftp, ...) and any name with a host is refused.
-bool IsLocalName(const QUrl& url) {
-  const QString scheme = url.scheme();
-  return url.host().isEmpty() && (scheme.isEmpty() || scheme == QLatin1String("file"));
+// The answer for anything the page may not have: non-null, so the document
+// tries no source of its own (a file, a data: address, the network).
+QVariant Nothing() { return QByteArray(); }
+
+// An image the page may not have, or one that will not decode. It must be a
+// real picture: given one that is not, the document would try the image's name
+// as a file on disk.
+QVariant NoImage() {
+  QImage blank(1, 1, QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  return blank;
+}
+
+QVariant AsResource(int type, const std::optional<std::string>& bytes) {
+  const bool usable = bytes && bytes->size() <= HtmlViewer::kMaxResourceBytes;
+  if (type == QTextDocument::StyleSheetResource) {
+    return usable ? QVariant(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()))) : Nothing();
+  }
+  if (!usable) return NoImage();
+  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+  return image.isNull() ? NoImage() : QVariant(image);
 }
 
 }  // namespace
@@ -42,21 +51,12 @@ class HtmlBrowser : public QTextBrowser {
   }
 
   std::function<std::optional<std::string>(const std::string&)>* provider = nullptr;
-  QString folder;
 
   QVariant loadResource(int type, const QUrl& url) override {
-    // A non-null empty value stops the document from trying any source of its own.
-    const QVariant nothing = QByteArray();
-    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource) {
-      return nothing;
-    }
-    if (type == QTextDocument::ImageResource && provider != nullptr && *provider) {
-      const std::optional<std::string> bytes = (*provider)(detail::FromQt(url.toString()));
-      if (bytes) return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
-    }
-    if (!IsLocalName(url) || folder.isEmpty()) return nothing;
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QDir(folder).filePath(url.path());
-    return ReadFile(path);
+    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource) return Nothing();
+    std::optional<std::string> bytes;
+    if (provider != nullptr && *provider) bytes = (*provider)(detail::FromQt(url.toString()));
+    return AsResource(type, bytes);
   }
 };
 
@@ -67,7 +67,8 @@ HtmlViewer::HtmlViewer(HtmlBrowser* browser, std::string name)
     : Control(std::move(name), browser, browser->viewport()), browser_(browser) {
   browser_->provider = &on_resource;
   QObject::connect(browser_, &QTextBrowser::anchorClicked, [this](const QUrl& url) {
-    if (on_link_clicked) on_link_clicked(detail::FromQt(url.toString()));
+    const std::string address = detail::FromQt(url.toString());
+    if (on_link_clicked && IsFollowableLink(address)) on_link_clicked(address);
   });
 }
 
@@ -79,9 +80,16 @@ bool HtmlViewer::Navigate(const std::string& path) {
     browser_->clear();
     return false;
   }
-  browser_->folder = QFileInfo(file).absolutePath();
   browser_->setHtml(DecodeHtml(source.readAll()));
   return true;
+}
+
+bool HtmlViewer::IsFollowableLink(const std::string& url) {
+  const QUrl parsed(detail::ToQt(url), QUrl::StrictMode);
+  if (!parsed.isValid()) return false;
+  const QString scheme = parsed.scheme();  // QUrl keeps schemes in lower case
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !parsed.host().isEmpty();
+  return scheme == QLatin1String("mailto") && !parsed.path().isEmpty();
 }
 
 std::string HtmlViewer::PlainText() const { return detail::FromQt(browser_->toPlainText()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,9 +11,12 @@ namespace vostrel::gui {
 
 class HtmlBrowser;
 
-// Shows a local HTML page. No script ever runs and nothing is fetched from the
-// network: images come from on_resource or from files beside the page, and a
-// click on a link is reported, not followed.
+// Shows a local HTML page that came from outside, so it is shown as a closed
+// whole: no script runs, and the page loads nothing by itself, neither from the
+// network nor from disk (not even beside the page), whatever the scheme or
+// path. Every image or style sheet it names comes from on_resource alone, and
+// at most kMaxResourceBytes of it. A click on a link is reported, not followed,
+// and only for the schemes a person may be sent on to.
 class HtmlViewer : public Control {
  public:
   HtmlViewer(QWidget* parent, std::string name);
@@ -23,10 +27,16 @@ class HtmlViewer : public Control {
   const std::string& CurrentFile() const { return current_file_; }
   std::string PlainText() const;
 
-  // Asked for each image the page names, with the name as written ("cid:..." or a
-  // file name); nullopt means "not mine", and a local file beside the page is tried.
+  // Asked for each image or style sheet the page names, with the name as
+  // written ("cid:..." or a file name); nullopt means there is none, and the
+  // page goes without it. A larger answer than the cap is dropped as well.
   std::function<std::optional<std::string>(const std::string& url)> on_resource;
+  static constexpr std::size_t kMaxResourceBytes = 16 * 1024 * 1024;
+
+  // A click on an http, https or mailto link, with the address as written;
+  // links of any other scheme, and relative ones, do nothing.
   std::function<void(const std::string& url)> on_link_clicked;
+  static bool IsFollowableLink(const std::string& url);
 
  private:
   HtmlViewer(HtmlBrowser* browser, std::string name);

@@ -5,9 +5,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/gui/detail/qt_text.h"
+#include "platform/os/process.h"
 
 namespace vostrel::gui {
 namespace {
@@ -82,6 +84,19 @@ MessageBoxResult ResultFor(int button, MessageButtons buttons) {
   return DefaultAnswer(buttons);
 }
 
+// The desktop's own opener. It gives up within a moment when there is no
+// program for the file or address, with a failure status that the toolkit's
+// own call would not see; one still running by then has found a program (it
+// may run as long as that program does).
+constexpr const char* kOpener = "xdg-open";
+constexpr int kOpenerVerdictMs = 1500;
+
+bool OpenThroughDesktop(const QUrl& target) {
+  if (QStandardPaths::findExecutable(QString::fromLatin1(kOpener)).isEmpty()) return QDesktopServices::openUrl(target);
+  const QString argument = target.isLocalFile() ? target.toLocalFile() : target.toString(QUrl::FullyEncoded);
+  return os::StartCommandWatched({kOpener, FromQt(argument)}, kOpenerVerdictMs);
+}
+
 std::optional<std::string> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return FromQt(QDir::toNativeSeparators(path));
@@ -114,12 +129,10 @@ std::optional<std::string> QtDesktop::FolderDialog(const std::string& title) {
 }
 
 bool QtDesktop::OpenWithAssociatedProgram(const std::string& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path)));
+  return OpenThroughDesktop(QUrl::fromLocalFile(ToQt(path)));
 }
 
-bool QtDesktop::StartWebBrowser(const std::string& url) {
-  return QDesktopServices::openUrl(QUrl(ToQt(url)));
-}
+bool QtDesktop::StartWebBrowser(const std::string& url) { return OpenThroughDesktop(QUrl(ToQt(url))); }
 
 void QtDesktop::SetClipboardText(const std::string& text) {
   QApplication::clipboard()->setText(ToQt(text));

@@ -30,6 +30,8 @@ class ScriptedDesktop : public Desktop {
   void QueueFileAnswer(std::optional<std::string> path) {
     file_answers_.push_back(std::move(path));
   }
+  // For opening a file and starting the browser alike; false plays a desktop
+  // that has no program for it.
   void QueueLaunchResult(bool started) { launch_results_.push_back(started); }
 
   const std::vector<Call>& Calls() const { return calls_; }

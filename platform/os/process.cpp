@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 namespace vostrel::os {
@@ -38,22 +39,42 @@ std::optional<std::string> ResolveProgram(const std::string& program) {
   return std::nullopt;
 }
 
-// The grandchild runs the program; the child exits at once so the caller can
-// reap it and the program is adopted by init. The pipe closes on a successful
-// exec and carries errno when exec fails.
-[[noreturn]] void RunDetached(const char* program, char* const* args, int report_fd) {
+// False when the program ends within grace_ms in failure. Runs in the forked
+// child, so it keeps to async-signal-safe calls.
+bool SurvivesGrace(pid_t program, int grace_ms) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0; waited < grace_ms; waited += kStepMs) {
+    int status = 0;
+    const pid_t ended = waitpid(program, &status, WNOHANG);
+    if (ended == program) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended < 0 && errno != EINTR) return true;
+    const timespec step{0, kStepMs * 1000L * 1000L};
+    nanosleep(&step, nullptr);
+  }
+  return true;
+}
+
+// The grandchild runs the program; the child watches it for the grace time,
+// then exits so the caller can reap it and the program is adopted by init.
+// The pipe closes on a successful exec and carries errno when exec fails.
+[[noreturn]] void RunDetached(const char* program, char* const* args, int report_fd, int grace_ms) {
   const pid_t grandchild = fork();
-  if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
-  setsid();
-  execv(program, args);
-  const int error = errno;
-  (void)!write(report_fd, &error, sizeof error);
-  _exit(127);
+  if (grandchild == 0) {
+    setsid();
+    execv(program, args);
+    const int error = errno;
+    (void)!write(report_fd, &error, sizeof error);
+    _exit(127);
+  }
+  if (grandchild < 0) _exit(1);
+  _exit(SurvivesGrace(grandchild, grace_ms) ? 0 : 1);
 }
 
 }  // namespace
 
-bool StartCommand(const std::vector<std::string>& argv) {
+bool StartCommand(const std::vector<std::string>& argv) { return StartCommandWatched(argv, 0); }
+
+bool StartCommandWatched(const std::vector<std::string>& argv, int grace_ms) {
   if (argv.empty()) return false;
   const auto program = ResolveProgram(argv[0]);
   if (!program) return false;
@@ -66,7 +87,7 @@ bool StartCommand(const std::vector<std::string>& argv) {
   const pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    RunDetached(program->c_str(), args.data(), report[1]);
+    RunDetached(program->c_str(), args.data(), report[1], grace_ms);
   }
   close(report[1]);
   bool started = false;

@@ -133,6 +133,49 @@ TEST(AccountSettings, FirstRunPromptLeadsToWindowAndSavedAccountShowsInTree) {
   EXPECT_EQ(harness.program().state.current_address, "xiaoming@example.cn");
 }
 
+// However the window closes, the rebuilt tree has its first folder selected and
+// listed, as after the start, so that receiving finds the account at once.
+TEST(AccountSettings, ClosingSelectsTheFirstFolderOfTheRebuiltTree) {
+  const struct {
+    const char* what;
+    bool with_account;
+    const char* button;
+  } cases[] = {
+      {"first run, prompt declined, account added from the menu", false, "确定按钮"},
+      {"account changed while another folder was selected", true, "确定按钮"},
+      {"cancelled while another folder was selected", true, "取消按钮"},
+  };
+  for (const auto& c : cases) {
+    ProgramHarness harness(c.with_account);
+    harness.AddMails({{.id = "r1", .subject = "收到的"}, {.id = "s1", .subject = "已发送", .status = 4}});
+    StartWithSettingsCommand(harness);
+    gui::TreeView& tree = *harness.window().folder_tree;
+    if (c.with_account) tree.Select(4);
+    FromMenu(harness, [&](gui::Window& window) {
+      TypeBoxes(window, kTyped);
+      Press(window, c.button);
+    });
+    ASSERT_EQ(tree.ItemCount(), 6) << c.what;
+    EXPECT_EQ(tree.SelectedIndex(), 1) << c.what;
+    EXPECT_EQ(tree.ParentIndex(tree.SelectedIndex()), 0) << c.what;
+    EXPECT_EQ(harness.MailListColumn(0), std::vector<std::string>{"r1"}) << c.what;
+  }
+}
+
+// Under the skin's style sheet, as the program runs: only the password box masks.
+TEST(AccountSettings, PasswordShowsAStarForEachCharacter) {
+  ProgramHarness harness;
+  StartWithSettingsCommand(harness);
+  BoxTexts shown;
+  FromMenu(harness, [&](gui::Window& window) {
+    TypeBoxes(window, kTyped);
+    for (size_t i = 0; i < kBoxNames.size(); ++i) shown[i] = Box(window, kBoxNames[i]).DisplayedText();
+  });
+  BoxTexts expected = kTyped;
+  expected[3] = std::string(kTyped[3].size(), '*');
+  EXPECT_EQ(shown, expected);
+}
+
 TEST(AccountSettings, WindowAndControlsAtDesignedPlaces) {
   ProgramHarness harness;
   StartWithSettingsCommand(harness);

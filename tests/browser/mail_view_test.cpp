@@ -165,6 +165,15 @@ TEST_F(MailView, ToolButtonsRunTheirCommandsWhateverTheMenus) {
   const auto launched = harness_.desktop().CallsOf(gui::ScriptedDesktop::Kind::WebBrowser);
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0].text.rfind("https://", 0), 0u);
+  EXPECT_TRUE(harness_.MessagesShown().empty());
+}
+
+TEST_F(MailView, HomePageWithoutABrowserSaysSo) {
+  harness_.desktop().QueueLaunchResult(false);
+  driver::ClickToolButton(*w().tool_bar, 6);
+  const auto launched = harness_.desktop().CallsOf(gui::ScriptedDesktop::Kind::WebBrowser);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(harness_.MessagesShown(), std::vector<std::string>{"无法打开网页浏览器，请手动访问：" + launched[0].text});
 }
 
 TEST(MailViewPrivacy, RemoteImagesAreNeverFetchedAndInlineImagesAreServed) {
@@ -180,7 +189,26 @@ TEST(MailViewPrivacy, RemoteImagesAreNeverFetchedAndInlineImagesAreServed) {
   driver::RunEventsFor(300);
   EXPECT_EQ(listener.Accepted(), 0);
   EXPECT_EQ(browser::InlineImageOfShownMail(harness.program(), "pic.png"), std::optional<std::string>("PNGDATA"));
-  EXPECT_EQ(browser::InlineImageOfShownMail(harness.program(), remote + "/pixel.png"), std::optional<std::string>(""));
+  EXPECT_EQ(browser::InlineImageOfShownMail(harness.program(), "cid:pic.png"), std::optional<std::string>("PNGDATA"));
+  for (const std::string& url : {remote + "/pixel.png", std::string("data.edb"), std::string("/etc/passwd")})
+    EXPECT_EQ(browser::InlineImageOfShownMail(harness.program(), url), std::nullopt) << url;
+}
+
+// A click on a link of the shown mail goes to the desktop for the web and mail
+// schemes only; a file, a script or a path of the program's folder goes nowhere.
+TEST(MailViewPrivacy, OnlyWebAndMailLinksAreOpened) {
+  ProgramHarness harness;
+  harness.AddMails({{.id = "l1", .subject = "links", .html = "<a href=\"https://example.invalid/\">web</a>"}});
+  harness.Start();
+  driver::ClickRow(*harness.window().mail_list, 0);
+  harness.desktop().ClearCalls();
+  for (const char* href : {"https://example.invalid/", "file:///etc/passwd", "data.edb", "javascript:alert(1)",
+                           "mailto:xm@example.cn", "http://example.invalid/x"})
+    driver::ClickLink(*harness.window().mail_html_viewer, href);
+  std::vector<std::string> opened;
+  for (const auto& call : harness.desktop().Calls()) opened.push_back(call.text);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/", "mailto:xm@example.cn",
+                                              "http://example.invalid/x"}));
 }
 
 }  // namespace

@@ -27,13 +27,15 @@ std::string HundredNames() {
 }
 
 // Row 0 of the mail list: an earlier mail that also carries "shared.txt";
-// row 1: the mail the tests mostly work on; row 2: hostile names.
+// row 1: the mail the tests mostly work on; row 2: hostile names; row 3:
+// names that all come down to the same safe name.
 class AttachmentPane : public ::testing::Test {
  protected:
   void SetUp() override {
     harness_.AddMails({{.id = "m0", .subject = "早", .attachment_count = 1},
                        {.id = "m1", .subject = "主", .attachment_count = 6},
-                       {.id = "h", .subject = "坏名", .attachment_count = 6}});
+                       {.id = "h", .subject = "坏名", .attachment_count = 6},
+                       {.id = "c", .subject = "同名", .attachment_count = 4}});
     std::vector<TestAttachment> attachments = {
         {.mail_id = "m0", .file_name = "shared.txt", .data = "from m0"},
         {.mail_id = "m1", .file_name = "a.txt", .data = "AAA", .type = "text/plain", .encoding = "quoted-printable"},
@@ -46,6 +48,8 @@ class AttachmentPane : public ::testing::Test {
     for (const char* name : {"../../x", "/etc/x", "a\\..\\b", "CON", ""})
       attachments.push_back({.mail_id = "h", .file_name = name, .data = name});
     attachments.push_back({.mail_id = "h", .file_name = HundredNames(), .data = "long"});
+    for (const char* name : {"..", ".", "/", "附件"})
+      attachments.push_back({.mail_id = "c", .file_name = name, .data = name});
     harness_.AddAttachments(attachments);
     harness_.Start();
     browser::BindAttachmentPane(harness_.program());
@@ -193,6 +197,11 @@ TEST_F(AttachmentPane, HostileNamesStayInsideTheFolderMeant) {
     EXPECT_EQ(fs::canonical(path).parent_path(), temp) << path;
     EXPECT_LE(fs::path(path).filename().string().size(), 255u) << path;
   }
+  // "../../x" and "/etc/x" both come down to "x": each keeps a copy of its own.
+  EXPECT_EQ(opened[0], Scratch("x"));
+  EXPECT_EQ(opened[1], Scratch("x(2)"));
+  EXPECT_EQ(ReadWholeFile(opened[0]), "../../x");
+  EXPECT_EQ(ReadWholeFile(opened[1]), "/etc/x");
   const std::string out = SaveFolder();
   driver::ClickMenuItem(*harness_.window().save_attachment_item);
   std::set<std::string> saved;
@@ -200,7 +209,7 @@ TEST_F(AttachmentPane, HostileNamesStayInsideTheFolderMeant) {
     EXPECT_TRUE(entry.is_regular_file()) << entry.path();
     saved.insert(entry.path().filename().string());
   }
-  // "../../x" and "/etc/x" both come down to "x": the second is kept out as existing.
+  // Saved, the second "x" is kept out as existing.
   EXPECT_EQ(saved, (std::set<std::string>{"x", "b", "_CON", "附件", fs::path(opened[5]).filename().string()}));
   EXPECT_EQ(harness_.MessagesShown(), std::vector<std::string>{"该文件已经存在！"});
   // Each hostile file holds its own name, so a stray copy would show wherever it landed.
@@ -210,6 +219,38 @@ TEST_F(AttachmentPane, HostileNamesStayInsideTheFolderMeant) {
   EXPECT_FALSE(holds_own_name(harness_.folder().path().parent_path() / "x", "../../x"));
   EXPECT_FALSE(holds_own_name(harness_.folder().path() / "x", "../../x"));
   EXPECT_FALSE(holds_own_name("/etc/x", "/etc/x"));
+}
+
+// Names whose safe names coincide open as files of their own, each opened
+// again as the same file, all inside the scratch folder.
+TEST_F(AttachmentPane, CoincidingSafeNamesOpenAsSeparateFiles) {
+  Select(3, {0, 1, 2, 3});
+  driver::ClickMenuItem(*harness_.window().open_attachment_item);
+  const std::vector<std::string> expected = {Scratch("附件"), Scratch("附件(2)"), Scratch("附件(3)"), Scratch("附件(4)")};
+  EXPECT_EQ(CallTexts(Kind::OpenWith), expected);
+  const char* const contents[] = {"..", ".", "/", "附件"};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ReadWholeFile(expected[i]), contents[i]) << expected[i];
+  EXPECT_EQ(std::distance(fs::directory_iterator(harness_.Path("temp")), fs::directory_iterator()), 4);
+
+  Select(3, {2, 0});
+  driver::ClickMenuItem(*harness_.window().open_attachment_item);
+  EXPECT_EQ(CallTexts(Kind::OpenWith), (std::vector<std::string>{expected[0], expected[2]}));
+  EXPECT_TRUE(harness_.MessagesShown().empty());
+}
+
+// The desktop has no program for the file: the copy is written and the
+// person told, naming it; the other rows are still opened.
+TEST_F(AttachmentPane, OpeningWithoutAProgramSaysSo) {
+  Select(1, {kA, kB});
+  harness_.desktop().QueueLaunchResult(false);
+  driver::ClickMenuItem(*harness_.window().open_attachment_item);
+  EXPECT_EQ(CallTexts(Kind::OpenWith), (std::vector<std::string>{Scratch("a.txt"), Scratch("b.bin")}));
+  const auto messages = harness_.desktop().CallsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "没有能打开该文件的程序：" + Scratch("a.txt"));
+  EXPECT_EQ(messages[0].caption, "信息：");
+  EXPECT_EQ(messages[0].icon, gui::MessageIcon::Warning);
+  EXPECT_EQ(ReadWholeFile(Scratch("a.txt")), "AAA");
 }
 
 struct PropertiesShown {

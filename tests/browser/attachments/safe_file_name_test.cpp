@@ -59,5 +59,27 @@ TEST(SafeFileName, LongNamesCutOnCharacterBoundaryKeepingExtension) {
   }
 }
 
+TEST(NumberedFileName, NumberGoesBeforeTheExtensionWithinTheLimit) {
+  std::string chinese;
+  for (int i = 0; i < 100; ++i) chinese += "名";
+  const struct {
+    std::string safe;
+    int number;
+    std::string numbered;
+  } cases[] = {
+      {"附件", 2, "附件(2)"},
+      {"x.txt", 3, "x(3).txt"},
+      {"a.tar.gz", 2, "a.tar(2).gz"},
+      {".profile", 2, ".profile(2)"},
+      {SafeFileName(chinese + ".txt"), 12, SafeFileName(chinese).substr(0, 231) + "(12).txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string numbered = browser::NumberedFileName(c.safe, c.number);
+    EXPECT_EQ(numbered, c.numbered) << c.safe;
+    EXPECT_LE(numbered.size(), browser::kMaxFileNameBytes) << c.safe;
+    EXPECT_TRUE(text::IsValidUtf8(numbered)) << c.safe;
+  }
+}
+
 }  // namespace
 }  // namespace vostrel::test

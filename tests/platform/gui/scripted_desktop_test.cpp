@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/gui/qt_desktop.h"
+#include "tests/support/temp_folder.h"
+
 namespace vostrel::gui {
 namespace {
 
@@ -47,6 +55,34 @@ TEST(ScriptedDesktopTest, WithNothingQueuedAnswersFirstButtonOrCancel) {
   EXPECT_TRUE(desktop.StartWebBrowser("http://example.invalid/"));
   desktop.QueueLaunchResult(false);
   EXPECT_FALSE(desktop.OpenWithAssociatedProgram("/tmp/x"));
+}
+
+// The real desktop against an opener of the test's own, first on PATH: what
+// the opener answers at once is what the caller hears.
+TEST(QtDesktopTest, OpenerFailureIsReported) {
+  test::TempFolder folder;
+  const std::string opener = folder.File("xdg-open");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.path().string() + ":" + old_path).c_str(), 1);
+  QtDesktop desktop;
+  const struct {
+    const char* script;
+    bool opened;
+  } cases[] = {
+      {"printf '%s' \"$1\" > \"$0.arg\"; exit 0", true},
+      {"printf '%s' \"$1\" > \"$0.arg\"; exit 3", false},  // no program for it
+      {"printf '%s' \"$1\" > \"$0.arg\"; sleep 3", true},  // the program runs on
+  };
+  for (const auto& c : cases) {
+    test::WriteWholeFile(opener, std::string("#!/bin/sh\n") + c.script + "\n");
+    chmod(opener.c_str(), 0755);
+    std::filesystem::remove(opener + ".arg");
+    EXPECT_EQ(desktop.OpenWithAssociatedProgram("/tmp/附件 (2).txt"), c.opened) << c.script;
+    EXPECT_EQ(test::ReadWholeFile(opener + ".arg"), "/tmp/附件 (2).txt") << c.script;
+    EXPECT_EQ(desktop.StartWebBrowser("https://example.invalid/a b"), c.opened) << c.script;
+    EXPECT_EQ(test::ReadWholeFile(opener + ".arg"), "https://example.invalid/a%20b") << c.script;
+  }
+  setenv("PATH", old_path.c_str(), 1);
 }
 
 }  // namespace

@@ -45,5 +45,28 @@ TEST(StartCommand, RefusesWhatCannotStart) {
   EXPECT_FALSE(StartCommand({folder.path().string()}));
 }
 
+// A launcher that finds nothing to open a file with gives up at once with a
+// failure status; one that found a program may run on, or end in success.
+TEST(StartCommandWatched, FailureWithinTheGraceTimeIsReported) {
+  using Clock = std::chrono::steady_clock;
+  const struct {
+    const char* script;
+    bool started;
+  } cases[] = {
+      {"exit 3", false},
+      {"kill -9 $$", false},
+      {"exit 0", true},
+      {"sleep 5", true},
+      {"sleep 2; exit 3", true},  // failed after the grace time: too late to tell
+  };
+  for (const auto& c : cases) {
+    const auto start = Clock::now();
+    EXPECT_EQ(StartCommandWatched({"sh", "-c", c.script}, 500), c.started) << c.script;
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << c.script;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << c.script;
+  }
+  EXPECT_FALSE(StartCommandWatched({"vostrel-no-such-program-here"}, 500));
+}
+
 }  // namespace
 }  // namespace vostrel::os
