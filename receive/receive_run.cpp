@@ -123,8 +123,7 @@ std::string ReceiveMessage(Run& run, int64_t n) {
   if (WasFetchedBefore(program, id)) return {};
   std::string raw;
   if (!run.client.Retrieve(n, raw)) return run.client.LastError();
-  program.state.current_mail = mime::ParseMail(raw);
-  std::string().swap(raw);  // the parsed message holds its own copy
+  program.state.current_mail = mime::ParseTakenMail(std::move(raw));
   const auto& sizes = program.state.mail_sizes;
   const int64_t listed_size = n <= static_cast<int64_t>(sizes.size()) ? sizes[n - 1] : 0;
   if (!StoreReceivedMessage(program, id, listed_size)) return "邮件未能写入邮件库。";

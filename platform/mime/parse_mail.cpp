@@ -13,6 +13,21 @@
 namespace vostrel::mime {
 namespace {
 
+// A byte array over bytes it does not own, for a stream that only reads;
+// the bytes must outlive every object parsed from it.
+class BorrowedBytes {
+ public:
+  explicit BorrowedBytes(const std::string& bytes)
+      : array_(g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(bytes.data())), bytes.size())) {}
+  ~BorrowedBytes() { g_byte_array_free(array_, FALSE); }  // FALSE: the bytes stay
+  BorrowedBytes(const BorrowedBytes&) = delete;
+  BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+  GByteArray* array() const { return array_; }
+
+ private:
+  GByteArray* array_;
+};
+
 // Deeper nesting than this is not mail but an attack on the stack.
 constexpr int kMaxDepth = 32;
 
@@ -232,11 +247,17 @@ void FillHeaders(GMimeObject* message, MailInfo& info) {
 
 }  // namespace
 
-MailInfo ParseMail(std::string_view raw) {
+MailInfo ParseMail(std::string_view raw) { return ParseTakenMail(std::string(raw)); }
+
+MailInfo ParseTakenMail(std::string raw) {
   MailInfo info;
-  info.raw_source = std::string(raw);
+  info.raw_source = std::move(raw);
   InitGMime();
-  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
+  // The parser reads raw_source in place: a stream of its own would be one
+  // more copy of the whole message.
+  BorrowedBytes bytes(info.raw_source);
+  GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes.array());
+  g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
   g_object_unref(parser);
