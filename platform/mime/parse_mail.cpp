@@ -18,6 +18,21 @@
 namespace vostrel::mime {
 namespace {
 
+// A byte array over bytes it does not own, for a stream that only reads;
+// the bytes must outlive every object parsed from it.
+class BorrowedBytes {
+ public:
+  explicit BorrowedBytes(const std::string& bytes)
+      : array_(g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(bytes.data())), bytes.size())) {}
+  ~BorrowedBytes() { g_byte_array_free(array_, FALSE); }  // FALSE: the bytes stay
+  BorrowedBytes(const BorrowedBytes&) = delete;
+  BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+  GByteArray* array() const { return array_; }
+
+ private:
+  GByteArray* array_;
+};
+
 // Deeper nesting than this is not mail but an attack on the stack.
 constexpr int kMaxDepth = 32;
 
@@ -289,10 +304,8 @@ void Append(GByteArray* bytes, std::string_view text) {
 // The bytes the parser reads: the message with its top header block mended
 // where mailers break it. Blanks before the first header line go, and a
 // header block that ends at a line that is no header gets its empty line, so
-// the parser keeps the other headers and the body. The same single copy the
-// parser would make of the message anyway.
-GMimeStream* ParserInput(std::string_view raw) {
-  const HeaderBlock block = ReadHeaderBlock(raw);
+// the parser keeps the other headers and the body.
+GMimeStream* MendedInput(std::string_view raw, const HeaderBlock& block) {
   GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(raw.size() + 2));
   Append(bytes, raw.substr(block.start, block.body - block.start));
   if (block.ends_without_blank_line) {
@@ -313,13 +326,26 @@ std::string_view StreamBytes(GMimeStream* stream) {
 
 }  // namespace
 
-MailInfo ParseMail(std::string_view raw) {
+MailInfo ParseMail(std::string_view raw) { return ParseTakenMail(std::string(raw)); }
+
+MailInfo ParseTakenMail(std::string raw) {
   MailInfo info;
-  info.raw_source = std::string(raw);
-  // GLib counts the parser's copy in 32 bits.
-  if (raw.size() > UINT_MAX - 2) return info;
+  info.raw_source = std::move(raw);
+  // GLib counts the parser's bytes in 32 bits.
+  if (info.raw_source.size() > UINT_MAX - 2) return info;
   InitGMime();
-  GMimeStream* stream = ParserInput(raw);
+  // A header block that needs no mending is parsed in place: a stream of
+  // its own would be one more copy of the whole message.
+  const HeaderBlock block = ReadHeaderBlock(info.raw_source);
+  std::optional<BorrowedBytes> borrowed;
+  GMimeStream* stream = nullptr;
+  if (block.start == 0 && !block.ends_without_blank_line) {
+    borrowed.emplace(info.raw_source);
+    stream = g_mime_stream_mem_new_with_byte_array(borrowed->array());
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
+  } else {
+    stream = MendedInput(info.raw_source, block);
+  }
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
   g_object_unref(parser);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,19 +31,48 @@ void LineSocket::Close() {
   start_ = 0;
 }
 
-LineSocket::Result LineSocket::WaitFor(short events) {
+LineSocket::Result LineSocket::Tick() {
+  if (!on_tick_) return Result::kOk;
+  const Clock::time_point now = Clock::now();
+  if (now - last_tick_ < kTickInterval) return Result::kOk;
+  last_tick_ = now;
+  return on_tick_() ? Result::kOk : Result::kStopped;
+}
+
+void LineSocket::StartSpan() {
+  span_start_ = Clock::now();
+  span_bytes_ = 0;
+}
+
+bool LineSocket::AnswerDeadline(Clock::time_point& deadline) {
+  if (Clock::now() >= span_start_ + timeout_) {
+    if (span_bytes_ < kMinBytesPerSpan) return false;
+    StartSpan();
+  }
+  deadline = span_start_ + timeout_;
+  return true;
+}
+
+// Waits in short slices when the caller wants its ticks, so that a wait of
+// the whole time limit still lets it paint and stop.
+LineSocket::Result LineSocket::WaitFor(short events, Clock::time_point deadline) {
   pollfd pfd{fd_, events, 0};
   while (true) {
-    const int rc = ::poll(&pfd, 1, timeout_ms_);
+    if (const Result r = Tick(); r != Result::kOk) return r;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return Result::kTimeout;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (on_tick_) wait = std::min(wait, kTickInterval);
+    const int rc = ::poll(&pfd, 1, static_cast<int>(wait.count()));
     if (rc > 0) return Result::kOk;
-    if (rc == 0) return Result::kTimeout;
-    if (errno != EINTR) return Result::kFailed;
+    if (rc < 0 && errno != EINTR) return Result::kFailed;
   }
 }
 
 LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeout_ms) {
   Close();
-  timeout_ms_ = timeout_ms > 0 ? timeout_ms : 1;
+  timeout_ = std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
+  last_tick_ = Clock::now();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -50,15 +80,16 @@ LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeo
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
     return Result::kFailed;
   }
+  const Clock::time_point deadline = Clock::now() + timeout_;
   Result result = Result::kFailed;
-  for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
+  for (addrinfo* a = found; a != nullptr && fd_ < 0 && result != Result::kStopped; a = a->ai_next) {
     fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd_ < 0) continue;
     if (SetNonBlocking(fd_)) {
       if (::connect(fd_, a->ai_addr, a->ai_addrlen) == 0) {
         result = Result::kOk;
       } else if (errno == EINPROGRESS) {
-        result = WaitFor(POLLOUT);
+        result = WaitFor(POLLOUT, deadline);
         int error = 0;
         socklen_t length = sizeof(error);
         if (result == Result::kOk &&
@@ -73,18 +104,21 @@ LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeo
     }
   }
   freeaddrinfo(found);
+  StartSpan();  // the greeting is the first answer
   return result;
 }
 
 LineSocket::Result LineSocket::WriteAll(const std::string& bytes) {
   if (fd_ < 0) return Result::kClosed;
+  StartSpan();
+  const Clock::time_point deadline = Clock::now() + timeout_;
   size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      if (const Result r = WaitFor(POLLOUT); r != Result::kOk) return r;
+      if (const Result r = WaitFor(POLLOUT, deadline); r != Result::kOk) return r;
     } else {
       return errno == EPIPE || errno == ECONNRESET ? Result::kClosed : Result::kFailed;
     }
@@ -102,13 +136,18 @@ LineSocket::Result LineSocket::Fill() {
         start_ = 0;
       }
       buffer_.append(chunk, static_cast<size_t>(n));
+      span_bytes_ += static_cast<size_t>(n);
       if (on_chunk_ && !on_chunk_(static_cast<size_t>(n))) return Result::kStopped;
-      return Result::kOk;
+      // A fast transfer never waits; the caller still gets its ticks.
+      return Tick();
     }
     if (n == 0) return Result::kClosed;
     if (errno == ECONNRESET) return Result::kClosed;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Result::kFailed;
-    if (const Result r = WaitFor(POLLIN); r != Result::kOk) return r;
+    Clock::time_point deadline;
+    if (!AnswerDeadline(deadline)) return Result::kTimeout;
+    // At the deadline the span is judged again: enough bytes give a new one.
+    if (const Result r = WaitFor(POLLIN, deadline); r != Result::kOk && r != Result::kTimeout) return r;
   }
 }
 

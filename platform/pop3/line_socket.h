@@ -1,16 +1,22 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 
 namespace vostrel::pop3 {
 
-// A TCP connection read line by line; every wait is bounded by the timeout
-// given to Open. Internal to the POP3 client.
+// A TCP connection read line by line. Internal to the POP3 client.
+//
+// Every wait is bounded by the timeout given to Open, and so is every answer:
+// after each command sent, each span of that length must bring at least
+// kMinBytesPerSpan octets or the answer read must be complete, so a peer that
+// trickles a byte now and then times out like one that is silent.
 class LineSocket {
  public:
   enum class Result { kOk, kTimeout, kClosed, kTooLong, kStopped, kFailed };
+  static constexpr size_t kMinBytesPerSpan = 1024;
 
   LineSocket() = default;
   ~LineSocket();
@@ -21,6 +27,7 @@ class LineSocket {
   void Close();
   bool is_open() const { return fd_ >= 0; }
 
+  // Sends the bytes; the answer awaited from here on gets fresh time.
   Result WriteAll(const std::string& bytes);
 
   // Reads one line including its line end ("\n" or "\r\n", kept as sent).
@@ -31,15 +38,30 @@ class LineSocket {
   // read with kStopped. Cleared with an empty function.
   void set_on_chunk(std::function<bool(size_t)> on_chunk) { on_chunk_ = std::move(on_chunk); }
 
+  // Called about every kTickInterval while a wait or a transfer lasts, so the
+  // caller can keep its window painted; false stops with kStopped.
+  void set_on_tick(std::function<bool()> on_tick) { on_tick_ = std::move(on_tick); }
+
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kTickInterval{50};
+
   Result Fill();
-  Result WaitFor(short events);
+  Result WaitFor(short events, Clock::time_point deadline);
+  Result Tick();
+  void StartSpan();
+  // The answer's deadline, moved on when the span that ended brought enough.
+  bool AnswerDeadline(Clock::time_point& deadline);
 
   int fd_ = -1;
-  int timeout_ms_ = 0;
+  std::chrono::milliseconds timeout_{1};
   std::string buffer_;
   size_t start_ = 0;
+  Clock::time_point span_start_;
+  size_t span_bytes_ = 0;
+  Clock::time_point last_tick_;
   std::function<bool(size_t)> on_chunk_;
+  std::function<bool()> on_tick_;
 };
 
 }  // namespace vostrel::pop3

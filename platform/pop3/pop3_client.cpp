@@ -20,10 +20,16 @@ using Result = LineSocket::Result;
 constexpr size_t kMaxStatusLine = 512;
 constexpr size_t kMaxContentLine = size_t{1} << 20;
 constexpr size_t kMaxResponseBytes = size_t{1} << 30;
+// A message may come a little larger than LIST said (a server that counts
+// bare line feeds sends more on the wire); beyond this margin it is refused.
+constexpr int64_t kListedSizeSlack = int64_t{1} << 20;
+// Room taken at once for a message of the listed size; a larger answer grows
+// by half again each time rather than doubling.
+constexpr size_t kMaxUpFrontRoom = size_t{256} << 20;
 // Guards the size list against an absurd message count from the server.
 constexpr int64_t kMaxMessages = 10'000'000;
 
-enum class Reply { kOk, kErr, kGarbage, kTimeout, kClosed, kTooLong, kStopped, kFailed };
+enum class Reply { kOk, kErr, kGarbage, kTimeout, kClosed, kTooLong, kTooLarge, kStopped, kFailed };
 
 Reply FromResult(Result r) {
   switch (r) {
@@ -56,19 +62,71 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-// Reads "n value" listing lines; false on any malformed line.
-template <typename Store>
-bool ParseListing(std::string_view body, Store&& store) {
+std::string_view WithoutLineEnd(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// "n rest": the message number, one blank, and everything after it. An
+// identifier is the whole rest, blanks included: cutting it at a blank
+// would make two messages one.
+bool SplitNumbered(std::string_view line, int64_t& number, std::string_view& rest) {
+  line = WithoutLineEnd(line);
+  const size_t blank = line.find_first_of(" \t");
+  if (blank == std::string_view::npos || !ParseNumber(line.substr(0, blank), number)) return false;
+  rest = line.substr(blank + 1);
+  return !rest.empty();
+}
+
+// Reads listing lines with `split`; false on any malformed line.
+template <typename Split, typename Store>
+bool ParseListing(std::string_view body, Split&& split, Store&& store) {
   while (!body.empty()) {
     const size_t end = body.find('\n');
     const std::string_view line = body.substr(0, end);
     body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
-    const std::vector<std::string_view> words = Words(line);
-    if (words.empty()) continue;
+    if (Words(line).empty()) continue;
     int64_t number = 0;
-    if (words.size() < 2 || !ParseNumber(words[0], number) || !store(number, words[1])) return false;
+    std::string_view value;
+    if (!split(line, number, value) || !store(number, value)) return false;
   }
   return true;
+}
+
+// "n size": the second word.
+bool SplitSize(std::string_view line, int64_t& number, std::string_view& size) {
+  const std::vector<std::string_view> words = Words(line);
+  if (words.size() < 2 || !ParseNumber(words[0], number)) return false;
+  size = words[1];
+  return true;
+}
+
+// Room for `more` bytes, growing by half again so the largest answer allowed
+// never makes a buffer twice its size.
+void MakeRoom(std::string& body, size_t more, size_t limit) {
+  const size_t needed = body.size() + more;
+  if (needed <= body.capacity()) return;
+  body.reserve(std::min(std::max(needed, body.capacity() + body.capacity() / 2), limit));
+}
+
+// An answer listing `count` messages, a line of at most a status line's
+// length each, needs no more than this.
+size_t ListingLimit(int64_t count) {
+  return static_cast<size_t>(std::min<int64_t>((count + 16) * static_cast<int64_t>(kMaxStatusLine),
+                                               static_cast<int64_t>(kMaxResponseBytes)));
+}
+
+// The text for a step that failed without a refusal from the server.
+const char* FailureText(Reply reply, const char* timeout, const char* closed, const char* other) {
+  switch (reply) {
+    case Reply::kTimeout: return timeout;
+    case Reply::kClosed: return closed;
+    case Reply::kTooLong: return texts::kLineTooLong;
+    case Reply::kTooLarge: return texts::kMailTooLarge;
+    case Reply::kStopped: return texts::kCancelled;
+    default: return other;
+  }
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -82,6 +140,10 @@ struct Pop3Client::Session {
   int timeout_ms = 30000;
   bool id_listing_tried = false;
   std::map<int64_t, std::string> id_listing;
+  // The sizes LIST gave; they bound the messages and the listing of
+  // identifiers, and stay valid on a new connection to the same mailbox.
+  std::vector<int64_t> listed_sizes;
+  bool sizes_listed = false;
 
   void Fail(const char* text) { error = text; }
 
@@ -101,15 +163,31 @@ struct Pop3Client::Session {
     return Drop(Reply::kGarbage);
   }
 
-  // Reads a multi-line body up to its "." line, undoing dot-stuffing.
-  Reply ReadBody(std::string& body) {
+  // Reads a multi-line body up to its "." line, undoing dot-stuffing; a body
+  // beyond `limit` bytes is refused with kTooLarge.
+  Reply ReadBody(std::string& body, size_t limit = kMaxResponseBytes) {
     std::string line;
     while (true) {
       if (const Result r = socket.ReadLine(line, kMaxContentLine); r != Result::kOk) return Drop(FromResult(r));
       if (line == ".\r\n" || line == ".\n") return Reply::kOk;
-      if (body.size() + line.size() > kMaxResponseBytes) return Drop(Reply::kTooLong);
-      body.append(line, line.front() == '.' ? 1 : 0);
+      const size_t skip = line.front() == '.' ? 1 : 0;
+      if (body.size() + line.size() - skip > limit) return Drop(Reply::kTooLarge);
+      MakeRoom(body, line.size() - skip, limit);
+      body.append(line, skip);
     }
+  }
+
+  // The largest answer allowed for message n: its listed size and a margin.
+  size_t MessageLimit(int64_t number) const {
+    if (!sizes_listed || number < 1 || number > static_cast<int64_t>(listed_sizes.size())) return kMaxResponseBytes;
+    const int64_t listed = listed_sizes[static_cast<size_t>(number - 1)];
+    return static_cast<size_t>(
+        std::min<int64_t>(listed + listed / 2 + kListedSizeSlack, static_cast<int64_t>(kMaxResponseBytes)));
+  }
+
+  size_t ListedSize(int64_t number) const {
+    if (!sizes_listed || number < 1 || number > static_cast<int64_t>(listed_sizes.size())) return 0;
+    return static_cast<size_t>(listed_sizes[static_cast<size_t>(number - 1)]);
   }
 
   Reply Drop(Reply reply) {
@@ -138,7 +216,7 @@ struct Pop3Client::Session {
   // One fresh connection and login; kErr means the login was refused.
   Reply Login(const ServerAddress& address, const std::string& user, const std::string& password) {
     if (const Result r = socket.Open(address.host, address.port, timeout_ms); r != Result::kOk) {
-      Fail(r == Result::kTimeout ? texts::kConnectTimeout : texts::kConnectFailed);
+      Fail(FailureText(FromResult(r), texts::kConnectTimeout, texts::kConnectFailed, texts::kConnectFailed));
       return FromResult(r);
     }
     std::string status;
@@ -160,33 +238,48 @@ struct Pop3Client::Session {
       case Reply::kErr: Drop(reply); Fail(texts::kLoginRefused); break;
       case Reply::kTimeout: Fail(texts::kConnectTimeout); break;
       case Reply::kClosed: Fail(texts::kServerClosed); break;
+      case Reply::kStopped: Fail(texts::kCancelled); break;
       default: Fail(texts::kBadReply); break;
     }
   }
 
-  bool FetchIdListing() {
+  // kOk also after -ERR or an unreadable listing: then each id is asked alone.
+  Reply FetchIdListing() {
     id_listing_tried = true;
     std::string status, body;
     Reply reply = Command("UIDL", status);
-    if (reply != Reply::kOk) return reply == Reply::kErr;  // -ERR: ask one by one
-    reply = WithProgress(kStageIdList, 0, [&] { return ReadBody(body); });
-    if (reply != Reply::kOk) return false;
+    if (reply == Reply::kErr) return Reply::kOk;
+    if (reply != Reply::kOk) return reply;
+    const size_t limit = sizes_listed ? ListingLimit(static_cast<int64_t>(listed_sizes.size())) : kMaxResponseBytes;
+    reply = WithProgress(kStageIdList, 0, [&] { return ReadBody(body, limit); });
+    if (reply != Reply::kOk) return reply;
     std::map<int64_t, std::string> listing;
-    const bool parsed = ParseListing(body, [&](int64_t n, std::string_view id) {
+    const bool parsed = ParseListing(body, SplitNumbered, [&](int64_t n, std::string_view id) {
       listing.emplace(n, std::string(id));
       return true;
     });
     if (parsed) id_listing = std::move(listing);
-    return true;
+    return Reply::kOk;
   }
 
-  bool AskId(int64_t number, std::string& id) {
+  // "+OK n id" answers "UIDL n".
+  Reply AskId(int64_t number, std::string& id) {
     std::string status;
-    if (Command("UIDL " + std::to_string(number), status) != Reply::kOk) return false;
-    const std::vector<std::string_view> words = Words(status);
-    if (words.size() < 3) return false;
-    id = std::string(words[2]);
-    return true;
+    const Reply reply = Command("UIDL " + std::to_string(number), status);
+    if (reply != Reply::kOk) return reply;
+    int64_t answered = 0;
+    std::string_view rest;
+    std::string_view after = std::string_view(status).substr(3);
+    if (!after.empty() && (after.front() == ' ' || after.front() == '\t')) after.remove_prefix(1);
+    if (!SplitNumbered(after, answered, rest) || answered != number) {
+      return Reply::kErr;
+    }
+    id = std::string(rest);
+    return Reply::kOk;
+  }
+
+  void FailId(Reply reply) {
+    Fail(FailureText(reply, texts::kIdTimeout, texts::kIdClosed, texts::kIdFailed));
   }
 };
 
@@ -196,6 +289,7 @@ Pop3Client::~Pop3Client() = default;
 bool Pop3Client::IsConnected() const { return session_->socket.is_open(); }
 const std::string& Pop3Client::LastError() const { return session_->error; }
 void Pop3Client::SetProgress(ProgressFunction progress) { session_->progress = std::move(progress); }
+void Pop3Client::SetTicker(std::function<bool()> ticker) { session_->socket.set_on_tick(std::move(ticker)); }
 
 void Pop3Client::Close() { session_->Drop(Reply::kClosed); }
 
@@ -219,7 +313,7 @@ bool Pop3Client::Connect(const std::string& server, int default_port, const std:
     const Reply reply = s.Login(address, user, password);
     if (reply == Reply::kOk) return true;
     s.Drop(reply);
-    if (reply == Reply::kErr) break;
+    if (reply == Reply::kErr || reply == Reply::kStopped) break;
   }
   return false;
 }
@@ -267,9 +361,11 @@ bool Pop3Client::ListSizes(int64_t count, std::vector<int64_t>& sizes) {
     s.Fail(texts::kNoSuchMail);
     return false;
   }
-  if (reply == Reply::kOk) reply = s.WithProgress(kStageSizeList, 0, [&] { return s.ReadBody(body); });
+  if (reply == Reply::kOk) {
+    reply = s.WithProgress(kStageSizeList, 0, [&] { return s.ReadBody(body, ListingLimit(count)); });
+  }
   std::vector<int64_t> listed(static_cast<size_t>(count), 0);
-  const bool parsed = reply == Reply::kOk && ParseListing(body, [&](int64_t n, std::string_view size) {
+  const bool parsed = reply == Reply::kOk && ParseListing(body, SplitSize, [&](int64_t n, std::string_view size) {
                         int64_t value = 0;
                         if (!ParseNumber(size, value)) return false;
                         if (n >= 1 && n <= count) listed[static_cast<size_t>(n - 1)] = value;
@@ -279,6 +375,8 @@ bool Pop3Client::ListSizes(int64_t count, std::vector<int64_t>& sizes) {
     s.Fail(texts::kListOther);
     return false;
   }
+  s.listed_sizes = listed;
+  s.sizes_listed = true;
   sizes = std::move(listed);
   return true;
 }
@@ -291,17 +389,19 @@ bool Pop3Client::UniqueId(int64_t message_number, std::string& id) {
     s.Fail(texts::kNotConnected);
     return false;
   }
-  if (!s.id_listing_tried && !s.FetchIdListing()) {
-    s.Fail(texts::kIdFailed);
-    return false;
+  if (!s.id_listing_tried) {
+    if (const Reply reply = s.FetchIdListing(); reply != Reply::kOk) {
+      s.FailId(reply);
+      return false;
+    }
   }
   if (const auto found = s.id_listing.find(message_number); found != s.id_listing.end()) {
     id = found->second;
     return true;
   }
-  if (!s.AskId(message_number, id)) {
+  if (const Reply reply = s.AskId(message_number, id); reply != Reply::kOk) {
     id.clear();
-    s.Fail(texts::kIdFailed);
+    s.FailId(reply);
     return false;
   }
   return true;
@@ -316,19 +416,17 @@ bool Pop3Client::Retrieve(int64_t message_number, std::string& raw) {
     return false;
   }
   std::string status;
+  const size_t limit = s.MessageLimit(message_number);
   const Reply reply = s.WithProgress(kStageMessage, message_number, [&] {
     Reply r = s.Command("RETR " + std::to_string(message_number), status);
-    return r == Reply::kOk ? s.ReadBody(raw) : r;
+    if (r != Reply::kOk) return r;
+    // Room for the listed size at once: an honest answer never regrows.
+    raw.reserve(std::min({s.ListedSize(message_number) + 4096, limit, kMaxUpFrontRoom}));
+    return s.ReadBody(raw, limit);
   });
   if (reply == Reply::kOk) return true;
-  raw.clear();
-  switch (reply) {
-    case Reply::kTimeout: s.Fail(texts::kRetrieveTimeout); break;
-    case Reply::kClosed: s.Fail(texts::kRetrieveClosed); break;
-    case Reply::kTooLong: s.Fail(texts::kLineTooLong); break;
-    case Reply::kStopped: s.Fail(texts::kCancelled); break;
-    default: s.Fail(texts::kRetrieveFailed); break;
-  }
+  std::string().swap(raw);
+  s.Fail(FailureText(reply, texts::kRetrieveTimeout, texts::kRetrieveClosed, texts::kRetrieveFailed));
   return false;
 }
 

@@ -37,10 +37,12 @@ class Pop3Client {
   bool Stat(int64_t& count, int64_t& total_bytes);
   // Fills `sizes` with exactly `count` entries; entry n-1 is message n's size.
   bool ListSizes(int64_t count, std::vector<int64_t>& sizes);
-  // Served from one UIDL listing per connection, else by "UIDL n".
+  // Served from one UIDL listing per connection, else by "UIDL n". The
+  // identifier is the whole rest of its line after the number and one blank.
   bool UniqueId(int64_t message_number, std::string& id);
   // The message exactly as sent after dot-unstuffing, line ends kept, without
-  // the status line. Empty after a failure.
+  // the status line. Empty after a failure. After ListSizes, an answer much
+  // larger than its listed size is refused before it is held.
   bool Retrieve(int64_t message_number, std::string& raw);
   void Quit();
   void Close();
@@ -48,6 +50,9 @@ class Pop3Client {
   bool IsConnected() const;
   const std::string& LastError() const;
   void SetProgress(ProgressFunction progress);
+  // Called about every 50 ms while the client waits or a transfer lasts;
+  // returning false stops the step as cancelled and drops the connection.
+  void SetTicker(std::function<bool()> ticker);
 
  private:
   struct Session;

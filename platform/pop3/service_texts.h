@@ -19,10 +19,13 @@ inline constexpr char kBadReply[] = "服务器应答错误。";
 inline constexpr char kLoginRefused[] = "用户名或密码错误。";
 inline constexpr char kBadCredentials[] = "用户名或密码含有无效字符。";
 inline constexpr char kIdFailed[] = "获取邮件标识失败。";
+inline constexpr char kIdTimeout[] = "获取邮件标识超时。";
+inline constexpr char kIdClosed[] = "获取邮件标识时服务器断开了连接。";
 inline constexpr char kRetrieveFailed[] = "下载邮件失败。";
 inline constexpr char kRetrieveTimeout[] = "下载邮件超时。";
 inline constexpr char kRetrieveClosed[] = "下载邮件时服务器断开了连接。";
 inline constexpr char kLineTooLong[] = "服务器发送的行过长。";
+inline constexpr char kMailTooLarge[] = "邮件比服务器所报的大小大得多。";
 inline constexpr char kCancelled[] = "下载已取消。";
 
 }  // namespace vostrel::pop3::texts

@@ -4,17 +4,20 @@
 
 namespace vostrel::store {
 
+// The engine reads a value in place (SQLITE_STATIC): every statement is
+// stepped while the value bound lives and its bindings are cleared by its
+// reset, and a copy of a message-sized value would double its memory.
 bool BindValue(sqlite3_stmt* stmt, int slot, const FieldValue& value) {
   struct Binder {
     sqlite3_stmt* stmt;
     int slot;
     int operator()(const std::string& text) const {
-      return sqlite3_bind_text64(stmt, slot, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      return sqlite3_bind_text64(stmt, slot, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     int operator()(int32_t number) const { return sqlite3_bind_int64(stmt, slot, number); }
     int operator()(DateTime when) const { return sqlite3_bind_int64(stmt, slot, when.seconds); }
     int operator()(const Bytes& bytes) const {
-      return sqlite3_bind_blob64(stmt, slot, bytes.data.data(), bytes.data.size(), SQLITE_TRANSIENT);
+      return sqlite3_bind_blob64(stmt, slot, bytes.data.data(), bytes.data.size(), SQLITE_STATIC);
     }
     int operator()(bool flag) const { return sqlite3_bind_int(stmt, slot, flag ? 1 : 0); }
   };

@@ -2,6 +2,11 @@
 // of each outcome, and the faults a real server will not produce on demand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "core/store_schemas.h"
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
@@ -24,6 +29,17 @@ std::string Listing(const std::vector<std::string>& lines) {
 }
 
 std::string Retrieved(const std::string& mail) { return "+OK\r\n" + mail + ".\r\n"; }
+
+// Runs the task once events are processed after `milliseconds`.
+void QueueAfter(int milliseconds, std::function<void()> task) {
+  const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [due, task = std::move(task), self = std::weak_ptr(poll)] {
+    if (std::chrono::steady_clock::now() >= due) return task();
+    if (auto again = self.lock()) gui::PostTask([again] { (*again)(); });
+  };
+  gui::PostTask([poll] { (*poll)(); });
+}
 
 class ReceiveRun : public ::testing::Test {
  protected:
@@ -132,7 +148,7 @@ TEST_F(ReceiveRun, ProgressTextNamesTotalCountAndMessage) {
 }
 
 // Message 2 has no identifier and message 3 breaks off: neither is stored,
-// the status names both, and the next run fetches exactly those two.
+// the status names each with its cause, and the next run fetches exactly those two.
 TEST_F(ReceiveRun, FailedIdentifierAndDownloadAreFetchedByTheNextRun) {
   const std::string sizes = Listing({"1 100", "2 200", "3 300"});
   ScriptedServer server(
@@ -152,7 +168,9 @@ TEST_F(ReceiveRun, FailedIdentifierAndDownloadAreFetchedByTheNextRun) {
   PressReceive();
   EXPECT_EQ(MailIds(), std::vector<std::string>{"id-a"});
   EXPECT_EQ(SeenIds(), std::vector<std::string>{"id-a"});
-  EXPECT_NE(Status().find("2、3"), std::string::npos) << Status();
+  EXPECT_EQ(Status(),
+            "接受完成；第 2 封邮件未能收取：获取邮件标识失败。"
+            "第 3 封邮件未能收取：下载邮件时服务器断开了连接。下次收取时再试。");
   EXPECT_EQ(harness_.MailListColumn(4), std::vector<std::string>{"100"});
 
   PressReceive();
@@ -162,6 +180,106 @@ TEST_F(ReceiveRun, FailedIdentifierAndDownloadAreFetchedByTheNextRun) {
             (std::vector<std::string>{"id-c", "id-c"}));
   EXPECT_EQ(harness_.MailListColumn(4), (std::vector<std::string>{"100", "200", "300"}));
   EXPECT_EQ(Status(), "接受完成");
+}
+
+// A message that costs the connection: the run logs in again and goes on
+// with the next message; the status names the real cause.
+struct ConnectionFault {
+  const char* name;
+  ScriptedServer::Step retr2;
+  const char* cause;
+};
+
+class ReceiveConnectionFaults : public ReceiveRun, public ::testing::WithParamInterface<ConnectionFault> {};
+
+TEST_P(ReceiveConnectionFaults, LaterMessagesAreStillFetched) {
+  const std::string uidl = Listing({"1 id-a", "2 id-b", "3 id-c"});
+  ScriptedServer server({LoggedIn({{"STAT", "+OK 3 600\r\n"},
+                                   {"LIST", Listing({"1 100", "2 200", "3 300"})},
+                                   {"UIDL", uidl},
+                                   {"RETR 1", Retrieved(PlainMail("one", "first"))},
+                                   GetParam().retr2}),
+                         LoggedIn({{"UIDL", uidl}, {"RETR 3", Retrieved(PlainMail("three", "third"))},
+                                   {"QUIT", "+OK\r\n"}})});
+  StartWith(server);
+  PressReceive();
+  EXPECT_EQ(MailIds(), (std::vector<std::string>{"id-a", "id-c"}));
+  EXPECT_EQ(SeenIds(), (std::vector<std::string>{"id-a", "id-c"}));
+  EXPECT_EQ(Status(), std::string("接受完成；第 2 封邮件未能收取：") + GetParam().cause + "下次收取时再试。");
+  EXPECT_EQ(server.connections_accepted(), 2);
+}
+
+std::string TwoMebibytes() {
+  std::string lines;
+  while (lines.size() < (2u << 20)) lines += std::string(998, 'x') + "\r\n";
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReceiveConnectionFaults,
+    ::testing::Values(
+        ConnectionFault{"DroppedMidAnswer", {"RETR 2", "+OK\r\nSubject: cut\r\n", ScriptedServer::After::kClose},
+                        "下载邮件时服务器断开了连接。"},
+        ConnectionFault{"OverlongLine", {"RETR 2", "+OK\r\n" + std::string(1100000, 'x') + "\r\n.\r\n"},
+                        "服务器发送的行过长。"},
+        ConnectionFault{"FarBeyondListedSize", {"RETR 2", "+OK\r\n" + TwoMebibytes() + ".\r\n"},
+                        "邮件比服务器所报的大小大得多。"},
+        ConnectionFault{"GarbageStatus", {"RETR 2", "HELLO?\r\n"}, "下载邮件失败。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Identifiers with blanks are whole; a repeated one is a failure named as
+// such, and its message is not downloaded as if it were the first one.
+TEST_F(ReceiveRun, IdentifiersKeepBlanksAndRepeatsAreReported) {
+  ScriptedServer server({LoggedIn({{"STAT", "+OK 3 300\r\n"},
+                                   {"LIST", Listing({"1 100", "2 100", "3 100"})},
+                                   {"UIDL", Listing({"1 box 1", "2 box 2", "3 box 1"})},
+                                   {"RETR 1", Retrieved(PlainMail("one", "first"))},
+                                   {"RETR 2", Retrieved(PlainMail("two", "second"))},
+                                   {"QUIT", "+OK\r\n"}})});
+  StartWith(server);
+  PressReceive();
+  EXPECT_EQ(MailIds(), (std::vector<std::string>{"box 1", "box 2"}));
+  EXPECT_EQ(Status(), "接受完成；第 3 封邮件未能收取：服务器给它的邮件标识与第 1 封邮件相同。下次收取时再试。");
+  const auto received = server.received();
+  EXPECT_EQ(std::count(received.begin(), received.end(), "RETR 3"), 0);
+  EXPECT_EQ(received.back(), "QUIT");
+}
+
+// Closing the program while the run waits on a server that trickles ends the
+// run at once: no box, nothing more asked, what was stored stays.
+TEST_F(ReceiveRun, ClosingTheProgramEndsARunThatWaits) {
+  const std::string slow = "+OK\r\nSubject: slow\r\n\r\n" + std::string(100000, 's') + "\r\n.\r\n";
+  const struct {
+    const char* name;
+    std::function<void(core::MainWindow&)> close;
+  } ways[] = {{"exit item", [](core::MainWindow& w) { driver::ClickMenuItem(*w.exit_item); }},
+              {"close box", [](core::MainWindow& w) { driver::CloseByCloseBox(*w.window); }}};
+  for (const auto& way : ways) {
+    ScriptedServer server({LoggedIn({{"STAT", "+OK 2 600\r\n"},
+                                     {"LIST", Listing({"1 100", "2 100000"})},
+                                     {"UIDL", Listing({"1 id-a", "2 id-b"})},
+                                     {"RETR 1", Retrieved(PlainMail("one", "first"))},
+                                     {"RETR 2", slow, ScriptedServer::After::kNothing, {1, 100}}})});
+    ProgramHarness harness;
+    harness.WriteAccount(server.address(), "user", "secret");
+    harness.Start();
+    core::MainWindow& w = harness.window();
+    // While it waits, the window takes no other input: a click on the
+    // home page button opens nothing.
+    gui::PostTask([&w] { driver::ClickToolButton(*w.tool_bar, 6); });
+    QueueAfter(600, [&w, &way] { way.close(w); });
+    const auto start = std::chrono::steady_clock::now();
+    driver::ClickToolButton(*w.tool_bar, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << way.name;
+    EXPECT_FALSE(w.window->IsOpen()) << way.name;
+    EXPECT_TRUE(harness.desktop().CallsOf(Kind::Message).empty()) << way.name;
+    EXPECT_EQ(harness.desktop().Calls().size(), 0u) << way.name;
+    auto& stores = harness.program().stores;
+    stores.SelectStore(core::kMailAlias);
+    stores.GoToFirstRecord();
+    EXPECT_EQ(stores.RecordCount(), 1) << way.name;
+    EXPECT_EQ(stores.ReadText(core::kMailId), "id-a") << way.name;
+  }
 }
 
 TEST_F(ReceiveRun, PressingReceiveDuringARunStartsNoSecondRun) {

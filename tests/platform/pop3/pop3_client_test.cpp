@@ -180,6 +180,40 @@ TEST(Pop3ClientTest, UniqueIdsComeFromOneListing) {
   EXPECT_EQ(id, "ccc");
 }
 
+// Servers that break the identifier's syntax: the identifier is the whole
+// rest of the line after the number and one blank, so no two differ in
+// their first word only and none is cut; a repeated one is passed on as is.
+TEST(Pop3ClientTest, UniqueIdIsTheWholeRestOfItsLine) {
+  const std::string listing =
+      "+OK\r\n"
+      "1 same prefix one\r\n"
+      "2 same prefix two\r\n"
+      "3\ttabbed\r\n"
+      "4 trailing blank \r\n"
+      "5 bare-lf\n"
+      "6 same prefix one\r\n"
+      ".\r\n";
+  ScriptedServer server({LoggedIn({{"UIDL", listing}}),
+                         LoggedIn({{"UIDL", "-ERR one at a time\r\n"},
+                                   {"UIDL 1", "+OK 1 alone with blanks\r\n"},
+                                   {"UIDL 2", "+OK 7 another message's\r\n"}})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  const std::vector<std::string> expected = {"same prefix one", "same prefix two", "tabbed",
+                                             "trailing blank ", "bare-lf",         "same prefix one"};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    std::string id;
+    EXPECT_TRUE(client.UniqueId(static_cast<int64_t>(i + 1), id)) << i + 1;
+    EXPECT_EQ(id, expected[i]) << i + 1;
+  }
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::string id;
+  EXPECT_TRUE(client.UniqueId(1, id));
+  EXPECT_EQ(id, "alone with blanks");
+  EXPECT_FALSE(client.UniqueId(2, id));  // the answer names another message
+  EXPECT_EQ(id, "");
+}
+
 TEST(Pop3ClientTest, UniqueIdFallsBackToSingleRequests) {
   ScriptedServer server({LoggedIn({{"UIDL", "-ERR not that way\r\n"},
                                    {"UIDL 1", "+OK 1 first\r\n"},
@@ -192,6 +226,28 @@ TEST(Pop3ClientTest, UniqueIdFallsBackToSingleRequests) {
   EXPECT_FALSE(client.UniqueId(2, id));
   EXPECT_EQ(id, "");
   EXPECT_EQ(client.LastError(), "获取邮件标识失败。");
+}
+
+TEST(Pop3ClientTest, UniqueIdFailuresNameTheirCause) {
+  struct Case {
+    const char* name;
+    ScriptedServer::Step step;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"early close", {"UIDL", "+OK\r\n1 a", After::kClose}, "获取邮件标识时服务器断开了连接。"},
+      {"stall", {"UIDL", "+OK\r\n1 a\r\n", After::kStall}, "获取邮件标识超时。"},
+      {"overlong", {"UIDL", "+OK\r\n1 " + std::string(kOverlong, 'i') + "\r\n.\r\n"}, "服务器发送的行过长。"},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server({LoggedIn({c.step})});
+    Pop3Client client;
+    ASSERT_TRUE(ConnectTo(client, server)) << c.name;
+    std::string id;
+    EXPECT_FALSE(client.UniqueId(1, id)) << c.name;
+    EXPECT_EQ(client.LastError(), c.error) << c.name;
+    EXPECT_FALSE(client.IsConnected()) << c.name;
+  }
 }
 
 TEST(Pop3ClientTest, RetrieveUnstuffsDotsAndKeepsLineEnds) {
@@ -248,6 +304,81 @@ TEST(Pop3ClientTest, RetrieveFailuresLeaveNothing) {
     EXPECT_EQ(raw, "") << c.name;
     EXPECT_EQ(client.LastError(), c.error) << c.name;
   }
+}
+
+// A peer that keeps sending a little never lets a wait reach its limit: the
+// answer as a whole must keep pace, at least 1 KiB per limit's span.
+TEST(Pop3ClientTest, TricklingAnswersTimeOutLikeSilentOnes) {
+  const ScriptedServer::Pace trickle{1, 10};  // 100 bytes a second
+  const std::string long_mail = "+OK\r\nSubject: slow\r\n\r\n" + std::string(20000, 'x') + "\r\n.\r\n";
+  ScriptedServer greeting({{{"", "+OK " + std::string(400, 'g') + "\r\n", After::kNothing, trickle}}});
+  Pop3Client client;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ConnectTo(client, greeting));
+  EXPECT_EQ(client.LastError(), "连接服务器超时。");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * kShortLimitMs));
+
+  ScriptedServer message({LoggedIn({{"RETR 1", long_mail, After::kNothing, trickle}})});
+  ASSERT_TRUE(ConnectTo(client, message));
+  std::string raw;
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.Retrieve(1, raw));
+  EXPECT_EQ(client.LastError(), "下载邮件超时。");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * kShortLimitMs));
+}
+
+TEST(Pop3ClientTest, SlowButSteadyAnswerArrivesWhole) {
+  // 2 KiB per 300 ms span, over more than four spans.
+  const std::string body = "Subject: steady\r\n\r\n" + std::string(10000, 's') + "\r\n";
+  ScriptedServer server({LoggedIn({{"RETR 1", "+OK\r\n" + body + ".\r\n", After::kNothing, {200, 30}}})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::string raw;
+  EXPECT_TRUE(client.Retrieve(1, raw)) << client.LastError();
+  EXPECT_EQ(raw, body);
+}
+
+TEST(Pop3ClientTest, TickerRunsWhileWaitingAndCanStop) {
+  ScriptedServer server({LoggedIn({{"RETR 1", "+OK\r\n", After::kStall}})});
+  Pop3Client client;
+  ASSERT_TRUE(client.Connect(server.address(), kStandardPort, "user", "secret", 30000, 1));
+  int ticks = 0;
+  client.SetTicker([&ticks] { return ++ticks < 5; });
+  const auto start = std::chrono::steady_clock::now();
+  std::string raw;
+  EXPECT_FALSE(client.Retrieve(1, raw));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(client.LastError(), "下载已取消。");
+  EXPECT_FALSE(client.IsConnected());
+}
+
+// LIST bounds each message: a server that lists 100 bytes and sends 2 MiB is
+// cut off early; one that counts bare line feeds and sends CRLF still passes.
+TEST(Pop3ClientTest, MessageMuchLargerThanListedIsRefused) {
+  const std::string crlf_body = [] {
+    std::string body = "Subject: lines\r\n\r\n";
+    for (int i = 0; i < 2000; ++i) body += "line\r\n";
+    return body;
+  }();
+  const std::string listed_lf_size = std::to_string(crlf_body.size() - 2002);
+  std::string two_mib;
+  while (two_mib.size() < (2u << 20)) two_mib += std::string(998, 'x') + "\r\n";
+  ScriptedServer server({LoggedIn({{"LIST", "+OK\r\n1 100\r\n2 " + listed_lf_size + "\r\n.\r\n"},
+                                   {"RETR 1", "+OK\r\n" + two_mib + ".\r\n"}}),
+                         LoggedIn({{"RETR 2", "+OK\r\n" + crlf_body + ".\r\n"}})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::vector<int64_t> sizes;
+  ASSERT_TRUE(client.ListSizes(2, sizes));
+  std::string raw;
+  EXPECT_FALSE(client.Retrieve(1, raw));
+  EXPECT_EQ(client.LastError(), "邮件比服务器所报的大小大得多。");
+  EXPECT_LT(raw.capacity(), 4096u);
+  // The sizes listed stay with the client on a new connection.
+  ASSERT_TRUE(ConnectTo(client, server));
+  EXPECT_TRUE(client.Retrieve(2, raw)) << client.LastError();
+  EXPECT_EQ(raw, crlf_body);
 }
 
 TEST(Pop3ClientTest, ProgressRoutineCanStopTheDownload) {

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace vostrel::test {
 namespace {
 
@@ -16,13 +19,14 @@ bool WaitReadable(int fd, int timeout_ms) {
   return ::poll(&pfd, 1, timeout_ms) > 0;
 }
 
-void SendAll(int fd, const std::string& bytes) {
+bool SendAll(int fd, const char* bytes, size_t size) {
   size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
+  while (sent < size) {
+    const ssize_t n = ::send(fd, bytes + sent, size - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
+  return true;
 }
 
 }  // namespace
@@ -90,6 +94,17 @@ bool ScriptedServer::ReadCommand(int fd, std::string& pending, std::string& line
   return true;
 }
 
+void ScriptedServer::Send(int fd, const std::string& bytes, Pace pace) {
+  if (pace.every_ms <= 0 || pace.bytes == 0) {
+    SendAll(fd, bytes.data(), bytes.size());
+    return;
+  }
+  for (size_t at = 0; at < bytes.size() && !stopping_; at += pace.bytes) {
+    if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pace.every_ms));
+    if (!SendAll(fd, bytes.data() + at, std::min(pace.bytes, bytes.size() - at))) return;
+  }
+}
+
 void ScriptedServer::Play(int fd, const Script& script) {
   std::string pending;
   for (const Step& step : script) {
@@ -102,7 +117,7 @@ void ScriptedServer::Play(int fd, const Script& script) {
       }
       if (line != step.expect) return;
     }
-    SendAll(fd, step.reply);
+    Send(fd, step.reply, step.pace);
     if (step.after == After::kClose) return;
     if (step.after == After::kStall) break;
   }

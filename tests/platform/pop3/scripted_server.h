@@ -13,10 +13,16 @@ namespace vostrel::test {
 class ScriptedServer {
  public:
   enum class After { kNothing, kStall, kClose };
+  // How fast a reply goes out: `bytes` at a time, one piece every `every_ms`.
+  struct Pace {
+    size_t bytes = 0;
+    int every_ms = 0;  // 0: all at once
+  };
   struct Step {
     std::string expect;  // command line awaited first, without its line end; "" reads nothing
     std::string reply;   // bytes sent back verbatim
     After after = After::kNothing;
+    Pace pace{};
   };
   using Script = std::vector<Step>;
 
@@ -35,6 +41,7 @@ class ScriptedServer {
   void Serve(std::vector<Script> connections);
   void Play(int fd, const Script& script);
   bool ReadCommand(int fd, std::string& pending, std::string& line);
+  void Send(int fd, const std::string& bytes, Pace pace);
 
   int listen_fd_ = -1;
   int port_ = 0;
