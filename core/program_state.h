@@ -41,6 +41,10 @@ struct ProgramState {
   // when it is shown so that the viewer never touches the stores itself.
   std::map<std::string, std::string> shown_inline_images;
 
+  // Why each store that did not open at start failed (alias → "file：reason"),
+  // for the commands that need it later.
+  std::map<std::string, std::string> unopened_stores;
+
   // Shown by the raw-message window.
   std::string raw_message_subject;
   std::string raw_message_text;

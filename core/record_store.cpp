@@ -37,6 +37,7 @@ double AsNumber(const FieldValue& value) {
 
 struct StoreSet::OpenedStore {
   std::string alias_key;
+  std::string path;
   std::string path_key;
   std::unique_ptr<store::RecordFile> file;
   int64_t current = 0;
@@ -73,11 +74,22 @@ bool StoreSet::OpenStore(const std::string& path, const std::string& alias) {
   if (!file) return false;
   auto opened = std::make_unique<OpenedStore>();
   opened->alias_key = Lowered(alias);
+  opened->path = path;
   opened->path_key = PathKey(path);
   opened->file = std::move(file);
   current_ = opened.get();
   stores_.push_back(std::move(opened));
   return true;
+}
+
+std::string StoreSet::PathOf(const std::string& alias) const {
+  const OpenedStore* opened = Find(alias);
+  return opened ? opened->path : std::string();
+}
+
+store::WriteError StoreSet::LastWriteError(const std::string& alias) const {
+  const OpenedStore* opened = Find(alias);
+  return opened ? opened->file->LastWriteError() : store::WriteError::kOther;
 }
 
 void StoreSet::SelectStore(const std::string& alias) {

@@ -37,6 +37,10 @@ class StoreSet {
   // when the alias is already taken; LastOpenError() then says why.
   bool OpenStore(const std::string& path, const std::string& alias);
   store::OpenError LastOpenError() const { return last_open_error_; }
+  // The file of the store open under `alias` (empty when none is), and why
+  // its last failed write failed.
+  std::string PathOf(const std::string& alias) const;
+  store::WriteError LastWriteError(const std::string& alias) const;
   // Makes the store of that alias (case not significant) current. An alias
   // that is not open leaves no store current, so that the writes meant for
   // it fail instead of landing in whichever store was current before.

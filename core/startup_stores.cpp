@@ -10,10 +10,11 @@ namespace vostrel::core {
 namespace {
 
 // The designed box says only that a store failed; the status bar says which and why.
-void ReportStoreFailure(Program& program, const std::string& path, const char* box_text, gui::MessageIcon icon) {
+void ReportStoreFailure(Program& program, const StoreSchema& schema, const char* box_text, gui::MessageIcon icon) {
   gui::StatusBar& status = *program.main_window.status_bar;
   const std::string earlier = status.Text(0);
-  const std::string failure = StoreFailureText(path, program.stores.LastOpenError());
+  const std::string failure = StoreFailureText(program.PathOf(schema.file_name), program.stores.LastOpenError());
+  program.state.unopened_stores[schema.alias] = failure;
   status.SetText(0, earlier.empty() ? failure : earlier + "；" + failure);
   program.ShowMessage(box_text, gui::MessageButtons::Ok, icon);
 }
@@ -22,9 +23,8 @@ void ReportStoreFailure(Program& program, const std::string& path, const char* b
 
 void OpenMainStores(Program& program) {
   for (const StoreSchema* schema : {&MailStoreSchema(), &SeenStoreSchema(), &AttachmentStoreSchema()}) {
-    const std::string path = program.PathOf(schema->file_name);
-    if (!program.stores.OpenStore(path, schema->alias))
-      ReportStoreFailure(program, path, "打开数据库失败！", gui::MessageIcon::None);
+    if (!program.stores.OpenStore(program.PathOf(schema->file_name), schema->alias))
+      ReportStoreFailure(program, *schema, "打开数据库失败！", gui::MessageIcon::None);
   }
 }
 
@@ -36,7 +36,7 @@ AccountStoreState OpenAccountStore(Program& program) {
     return AccountStoreState::kMissing;
   }
   if (!program.stores.OpenStore(path, kAccountAlias)) {
-    ReportStoreFailure(program, path, "打开用户数据库失败！", gui::MessageIcon::Information);
+    ReportStoreFailure(program, AccountStoreSchema(), "打开用户数据库失败！", gui::MessageIcon::Information);
     return AccountStoreState::kUnopened;
   }
   program.stores.SelectStore(kAccountAlias);

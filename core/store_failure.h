@@ -10,4 +10,7 @@ namespace vostrel::core {
 // beside the designed message box.
 std::string StoreFailureText(const std::string& path, store::OpenError error);
 
+// "data.edb：<reason>" for a write that failed.
+std::string StoreWriteFailureText(const std::string& path, store::WriteError error);
+
 }  // namespace vostrel::core

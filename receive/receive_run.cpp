@@ -126,7 +126,8 @@ std::string ReceiveMessage(Run& run, int64_t n) {
   program.state.current_mail = mime::ParseTakenMail(std::move(raw));
   const auto& sizes = program.state.mail_sizes;
   const int64_t listed_size = n <= static_cast<int64_t>(sizes.size()) ? sizes[n - 1] : 0;
-  if (!StoreReceivedMessage(program, id, listed_size)) return "邮件未能写入邮件库。";
+  if (const std::string failure = StoreReceivedMessage(program, id, listed_size); !failure.empty())
+    return "邮件未能写入 " + failure + "。";
   browser::AppendMailRow(program);
   return {};
 }
@@ -188,9 +189,28 @@ void ShowReadError(core::Program& program, const std::string& prefix, pop3::Pop3
   program.ShowMessage(text, gui::MessageButtons::Ok, gui::MessageIcon::None, kReadErrorTitle);
 }
 
+// The stores a run writes; "" when all are open, else which did not open and why.
+std::string UnopenedStores(const core::Program& program) {
+  std::string text;
+  for (const core::StoreSchema* schema :
+       {&core::MailStoreSchema(), &core::SeenStoreSchema(), &core::AttachmentStoreSchema()}) {
+    if (program.stores.IsAliasOpen(schema->alias)) continue;
+    const auto known = program.state.unopened_stores.find(schema->alias);
+    if (!text.empty()) text += "；";
+    text += known != program.state.unopened_stores.end() ? known->second : schema->file_name + "：没有打开";
+  }
+  return text;
+}
+
 void RunReceive(core::Program& program) {
   if (!FindSelectedAccount(program)) {
     ShowStatus(program, "请选择你要收取邮件的帐户！");
+    return;
+  }
+  // Mail goes into three stores together; with one of them missing nothing
+  // is fetched, rather than mail that could never be stored whole.
+  if (const std::string unopened = UnopenedStores(program); !unopened.empty()) {
+    ShowStatus(program, "无法收取邮件：" + unopened);
     return;
   }
   core::ProgramState& state = program.state;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/program.h"
+#include "core/store_failure.h"
 #include "core/store_schemas.h"
 
 namespace vostrel::receive {
@@ -79,22 +80,26 @@ bool WasFetchedBefore(core::Program& program, const std::string& id) {
   return stores.FindText(core::kMailId, id);
 }
 
-bool StoreReceivedMessage(core::Program& program, const std::string& id, int64_t listed_size) {
+std::string StoreReceivedMessage(core::Program& program, const std::string& id, int64_t listed_size) {
   auto& stores = program.stores;
+  const auto failed = [&stores](const char* alias) {
+    return core::StoreWriteFailureText(stores.PathOf(alias), stores.LastWriteError(alias));
+  };
   // The attachments move over rather than being copied: nothing reads them
   // from the mail afterwards, and a copy would double the largest part.
   program.state.current_attachments = std::move(program.state.current_mail.attachments);
   program.state.current_mail.attachments.clear();
   if (!RemovePartialRecords(stores, core::kAttachmentAlias, core::kAttachmentMailId, id) ||
-      !RemovePartialRecords(stores, core::kMailAlias, core::kMailId, id) || !AddAttachments(program, id) ||
-      !AddMail(program, id, listed_size))
-    return false;
+      !AddAttachments(program, id))
+    return failed(core::kAttachmentAlias);
+  if (!RemovePartialRecords(stores, core::kMailAlias, core::kMailId, id) || !AddMail(program, id, listed_size))
+    return failed(core::kMailAlias);
   const int64_t mail_record = stores.CurrentRecord();
   stores.SelectStore(core::kSeenAlias);
   const bool seen = stores.AddRecord({id});
   stores.SelectStore(core::kMailAlias);
   stores.GoToRecord(mail_record);
-  return seen;
+  return seen ? std::string() : failed(core::kSeenAlias);
 }
 
 }  // namespace vostrel::receive

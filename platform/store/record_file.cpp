@@ -168,7 +168,18 @@ struct RecordFile::Impl {
   bool Run(Statement& stmt) {
     LeaveSnapshot();
     const bool done = stmt.Step() == SQLITE_DONE;
+    if (!done) NoteFailure();
     stmt.Reset();
+    return done;
+  }
+
+  // Why the last write failed, kept before a rollback overwrites it.
+  int last_failure = SQLITE_OK;
+  void NoteFailure() {
+    if (last_failure == SQLITE_OK) last_failure = sqlite3_extended_errcode(db.get());
+  }
+  bool Noted(bool done) {
+    if (!done) NoteFailure();
     return done;
   }
 
@@ -180,8 +191,8 @@ struct RecordFile::Impl {
   bool AsUnit(Steps steps) {
     LeaveSnapshot();
     const bool nested = transaction_depth > 0;
-    if (!Execute(db.get(), nested ? "SAVEPOINT record_write" : "BEGIN IMMEDIATE")) return false;
-    if (steps() && Execute(db.get(), nested ? "RELEASE record_write" : "COMMIT")) return true;
+    if (!Noted(Execute(db.get(), nested ? "SAVEPOINT record_write" : "BEGIN IMMEDIATE"))) return false;
+    if (Noted(steps()) && Noted(Execute(db.get(), nested ? "RELEASE record_write" : "COMMIT"))) return true;
     if (nested) {
       Execute(db.get(), "ROLLBACK TO record_write");
       Execute(db.get(), "RELEASE record_write");
@@ -384,6 +395,7 @@ int64_t RecordFile::FindEqual(int field, const FieldValue& value, int64_t from) 
 }
 
 bool RecordFile::Append(const std::vector<std::optional<FieldValue>>& values) {
+  impl_->last_failure = SQLITE_OK;
   if (values.size() > impl_->fields.size()) return false;
   for (size_t i = 0; i < values.size(); ++i)
     if (values[i] && !impl_->ValidValue(static_cast<int>(i), *values[i])) return false;
@@ -405,6 +417,7 @@ bool RecordFile::Append(const std::vector<std::optional<FieldValue>>& values) {
 }
 
 bool RecordFile::Modify(int64_t position, const std::vector<FieldValue>& values) {
+  impl_->last_failure = SQLITE_OK;
   if (!impl_->ValidPosition(position) || values.empty() || values.size() > impl_->fields.size()) return false;
   for (size_t i = 0; i < values.size(); ++i)
     if (!impl_->ValidValue(static_cast<int>(i), values[i])) return false;
@@ -425,6 +438,7 @@ bool RecordFile::Modify(int64_t position, const std::vector<FieldValue>& values)
 }
 
 bool RecordFile::Write(int64_t position, int field, const FieldValue& value) {
+  impl_->last_failure = SQLITE_OK;
   if (!impl_->ValidPosition(position) || !impl_->ValidValue(field, value)) return false;
   Statement update(impl_->db.get(),
                    std::string("UPDATE ") + kRecordsTable + " SET " + Column(field) + "=? WHERE id=?");
@@ -438,6 +452,7 @@ bool RecordFile::Write(int64_t position, int field, const FieldValue& value) {
 }
 
 bool RecordFile::Mark(int64_t position) {
+  impl_->last_failure = SQLITE_OK;
   if (!impl_->ValidPosition(position)) return false;
   Statement update(impl_->db.get(), std::string("UPDATE ") + kRecordsTable + " SET marked=1 WHERE id=?");
   sqlite3_bind_int64(update.get(), 1, impl_->ids[position]);
@@ -445,6 +460,7 @@ bool RecordFile::Mark(int64_t position) {
 }
 
 bool RecordFile::Purge() {
+  impl_->last_failure = SQLITE_OK;
   const bool done = impl_->AsUnit([&] { return impl_->PurgeMarked(); });
   impl_->LoadIds();
   return done;
@@ -468,15 +484,17 @@ bool RecordFile::CopyTo(const std::string& path, const std::vector<int64_t>& pos
 }
 
 bool RecordFile::Begin() {
+  impl_->last_failure = SQLITE_OK;
   impl_->LeaveSnapshot();
-  if (impl_->transaction_depth == 0 && !Execute(impl_->db.get(), "BEGIN IMMEDIATE")) return false;
+  if (impl_->transaction_depth == 0 && !impl_->Noted(Execute(impl_->db.get(), "BEGIN IMMEDIATE"))) return false;
   ++impl_->transaction_depth;
   return true;
 }
 
 bool RecordFile::Commit() {
+  impl_->last_failure = SQLITE_OK;
   if (impl_->transaction_depth == 0) return false;
-  if (impl_->transaction_depth == 1 && !Execute(impl_->db.get(), "COMMIT")) {
+  if (impl_->transaction_depth == 1 && !impl_->Noted(Execute(impl_->db.get(), "COMMIT"))) {
     Rollback();
     return false;
   }
@@ -489,6 +507,20 @@ void RecordFile::Rollback() {
   Execute(impl_->db.get(), "ROLLBACK");
   impl_->transaction_depth = 0;
   impl_->LoadIds();
+}
+
+WriteError RecordFile::LastWriteError() const {
+  switch (impl_->last_failure & 0xff) {
+    case SQLITE_FULL: return WriteError::kDiskFull;
+    case SQLITE_READONLY: return WriteError::kReadOnly;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return WriteError::kDamaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return WriteError::kBusy;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: return WriteError::kIo;
+    default: return WriteError::kOther;
+  }
 }
 
 }  // namespace vostrel::store

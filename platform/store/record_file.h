@@ -22,6 +22,9 @@ enum class OpenError {
   kUnreadable,
 };
 
+// Why the last write through a handle failed.
+enum class WriteError { kOther, kDiskFull, kReadOnly, kDamaged, kBusy, kIo };
+
 enum class Access {
   // Reading and writing; no other process may open the file meanwhile.
   kReadWrite,
@@ -82,6 +85,9 @@ class RecordFile {
   // Writes a new store file (replacing one of that name) with the same fields
   // holding copies of the records at these positions, in the order given.
   bool CopyTo(const std::string& path, const std::vector<int64_t>& positions) const;
+
+  // After a write that returned false: why.
+  WriteError LastWriteError() const;
 
   // Several writes as one unit: all of them reach the file, or none. Nested
   // Begin/Commit pairs join the outermost one.

@@ -50,9 +50,15 @@ TEST_F(RecordStoreTest, OpenRefusesSameFileUnderAnotherAliasAndBadFiles) {
   test::WriteWholeFile(folder_.path() / "junk.edb", std::string(4096, 'x'));
   for (const char* name : {"missing.edb", "empty.edb", "junk.edb"})
     EXPECT_FALSE(stores_.OpenStore(folder_.File(name), name)) << name;
-  // Still the seen store current after the failures.
   stores_.SelectStore("XUHAO");
   EXPECT_TRUE(stores_.AddRecord({std::string("a")}));
+  EXPECT_EQ(stores_.RecordCount(), 1);
+  // Selecting a store that did not open leaves none current: a write meant
+  // for it fails instead of landing in the seen store.
+  stores_.SelectStore("junk.edb");
+  EXPECT_FALSE(stores_.HasCurrentStore());
+  EXPECT_FALSE(stores_.AddRecord({std::string("b")}));
+  stores_.SelectStore("xuhao");
   EXPECT_EQ(stores_.RecordCount(), 1);
 }
 

@@ -1,6 +1,8 @@
 // The receive run against a scripted POP3 peer: the texts, boxes and stores
 // of each outcome, and the faults a real server will not produce on demand.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -313,6 +315,73 @@ TEST_F(ReceiveRun, RowsAreAppendedWhateverFolderIsShown) {
   EXPECT_EQ(harness_.MailListColumn(0), std::vector<std::string>{"new-one"});
   harness_.window().folder_tree->Select(1);
   EXPECT_EQ(harness_.MailListColumn(0), std::vector<std::string>{"new-one"});
+}
+
+}  // namespace
+}  // namespace vostrel::test
+
+namespace vostrel::test {
+namespace {
+
+// A store that did not open at start: the run says which and why before it
+// connects, and nothing lands in the stores that did open.
+TEST_F(ReceiveRun, AStoreThatDidNotOpenStopsTheRunBeforeItConnects) {
+  ScriptedServer server(std::vector<Script>{});
+  WriteWholeFile(harness_.Path("xuhao.edb"), "damaged: not a store any more");
+  StartWith(server);
+  PressReceive();
+  EXPECT_EQ(Status(), "无法收取邮件：xuhao.edb：不是本程序的数据库文件或已损坏");
+  EXPECT_EQ(server.connections_accepted(), 0);
+  EXPECT_TRUE(MailIds().empty());
+  EXPECT_TRUE(StoredIds(core::kAttachmentAlias, core::kAttachmentMailId).empty());
+}
+
+// Files may grow only so far while it runs, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+// A write that fails names the store file and why; the message is not marked
+// seen, so the next run, with room again, stores it.
+TEST_F(ReceiveRun, AFailedStoreWriteNamesTheFileAndIsFetchedAgain) {
+  const std::string big = PlainMail("big", std::string(400000, 'x'));
+  const std::string listing = Listing({"1 " + std::to_string(big.size())});
+  ScriptedServer server({LoggedIn({{"STAT", "+OK 1 1\r\n"},
+                                   {"LIST", listing},
+                                   {"UIDL", Listing({"1 id-big"})},
+                                   {"RETR 1", Retrieved(big)},
+                                   {"QUIT", "+OK\r\n"}}),
+                         LoggedIn({{"STAT", "+OK 1 1\r\n"},
+                                   {"LIST", listing},
+                                   {"UIDL", Listing({"1 id-big"})},
+                                   {"RETR 1", Retrieved(big)},
+                                   {"QUIT", "+OK\r\n"}})});
+  StartWith(server);
+  {
+    const FileSizeLimit limit(200000);
+    PressReceive();
+  }
+  EXPECT_EQ(Status(), "接受完成；第 1 封邮件未能收取：邮件未能写入 data.edb：读写文件出错。下次收取时再试。");
+  EXPECT_TRUE(MailIds().empty());
+  EXPECT_TRUE(SeenIds().empty());
+  PressReceive();
+  EXPECT_EQ(Status(), "接受完成");
+  EXPECT_EQ(MailIds(), std::vector<std::string>{"id-big"});
 }
 
 }  // namespace
