@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/mail_record.h"
 #include "core/program.h"
 #include "core/store_failure.h"
 #include "core/store_schemas.h"
@@ -24,30 +25,15 @@ bool RemovePartialRecords(core::StoreSet& stores, const char* alias, const char*
          stores.PurgeDeleted();
 }
 
-// Record values built in place: a braced list would copy each value, and
-// the large ones (raw source, attachment data) are as large as the message.
-template <typename... Values>
-core::RecordValues RecordOf(Values&&... values) {
-  core::RecordValues record;
-  record.reserve(sizeof...(values));
-  (record.emplace_back(std::forward<Values>(values)), ...);
-  return record;
-}
-
-// The mail's large texts are lent to its record for the write and taken
-// back afterwards, so the message is never held twice for the store.
-std::string TakeBack(core::RecordValues& record, size_t index) { return std::move(std::get<std::string>(*record[index])); }
-
 bool AddAttachments(core::Program& program, const std::string& id) {
   auto& stores = program.stores;
-  stores.SelectStore(core::kAttachmentAlias);
   if (!stores.BeginWrites(core::kAttachmentAlias)) return false;
   for (mime::AttachmentInfo& a : program.state.current_attachments) {
-    core::RecordValues record = RecordOf(id, Clamped(a.size), a.type, a.is_inline ? a.part_name : a.file_name,
-                                         a.encoding, store::Bytes{std::move(a.data)}, a.is_inline);
     // The bytes go with the record and are let go once written (the other
     // values stay): the mail record written next must not find them held.
-    if (!stores.AddRecord(record)) {
+    core::AttachmentRecord record{id,         Clamped(a.size), a.type, a.is_inline ? a.part_name : a.file_name,
+                                  a.encoding, std::move(a.data), a.is_inline};
+    if (!core::AddAttachmentRecord(stores, record)) {
       stores.CancelWrites(core::kAttachmentAlias);
       return false;
     }
@@ -57,17 +43,24 @@ bool AddAttachments(core::Program& program, const std::string& id) {
 
 bool AddMail(core::Program& program, const std::string& id, int64_t listed_size) {
   mime::MailInfo& m = program.state.current_mail;
-  auto& stores = program.stores;
-  stores.SelectStore(core::kMailAlias);
-  stores.GoToFirstRecord();
-  core::RecordValues record =
-      RecordOf(id, m.sender_address, m.subject, m.date, std::move(m.plain_text), Clamped(m.attachment_count),
-               m.sender_name, m.reply_address, std::move(m.raw_source), std::move(m.html_text), Clamped(listed_size),
-               int32_t{core::kReceivedStatus});
-  const bool added = stores.AddRecord(record);
-  m.plain_text = TakeBack(record, 4);
-  m.raw_source = TakeBack(record, 8);
-  m.html_text = TakeBack(record, 9);
+  core::MailRecord record;
+  record.id = id;
+  record.sender_address = m.sender_address;
+  record.subject = m.subject;
+  record.date = m.date;
+  record.plain_text = std::move(m.plain_text);
+  record.attachment_count = Clamped(m.attachment_count);
+  record.sender_name = m.sender_name;
+  record.reply_address = m.reply_address;
+  record.raw_source = std::move(m.raw_source);
+  record.html_text = std::move(m.html_text);
+  record.size = Clamped(listed_size);
+  record.status = core::kReceivedStatus;
+  const bool added = core::AddMailRecord(program.stores, record);
+  // The message stays the current mail of the program state.
+  m.plain_text = std::move(record.plain_text);
+  m.raw_source = std::move(record.raw_source);
+  m.html_text = std::move(record.html_text);
   return added;
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/program_start.h"
+#include "core/mail_record.h"
 #include "core/record_store.h"
 #include "core/store_schemas.h"
 #include "tools/store_files.h"
@@ -32,8 +33,19 @@ void ProgramHarness::AddMails(const std::vector<TestMail>& mails) {
   if (!stores.OpenStore(Path(core::MailStoreSchema().file_name), core::kMailAlias))
     throw std::runtime_error("mail store");
   for (const TestMail& m : mails) {
-    stores.AddRecord({m.id, m.sender_address, m.subject, m.date, m.text, m.attachment_count, m.sender_name,
-                      std::nullopt, m.raw, m.html, m.size, m.status});
+    core::MailRecord record;
+    record.id = m.id;
+    record.sender_address = m.sender_address;
+    record.subject = m.subject;
+    record.date = m.date;
+    record.plain_text = m.text;
+    record.attachment_count = m.attachment_count;
+    record.sender_name = m.sender_name;
+    record.raw_source = m.raw;
+    record.html_text = m.html;
+    record.size = m.size;
+    record.status = m.status;
+    if (!core::AddMailRecord(stores, record)) throw std::runtime_error("mail record");
   }
 }
 
@@ -42,8 +54,9 @@ void ProgramHarness::AddAttachments(const std::vector<TestAttachment>& attachmen
   if (!stores.OpenStore(Path(core::AttachmentStoreSchema().file_name), core::kAttachmentAlias))
     throw std::runtime_error("attachment store");
   for (const TestAttachment& a : attachments) {
-    stores.AddRecord({a.mail_id, static_cast<int32_t>(a.data.size()), a.type, a.file_name, a.encoding,
-                      store::Bytes{a.data}, a.is_inline});
+    core::AttachmentRecord record{a.mail_id,  static_cast<int32_t>(a.data.size()), a.type, a.file_name,
+                                  a.encoding, a.data,                               a.is_inline};
+    if (!core::AddAttachmentRecord(stores, record)) throw std::runtime_error("attachment record");
   }
 }
 

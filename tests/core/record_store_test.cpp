@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
+#include "core/mail_record.h"
 #include "core/store_schemas.h"
 #include "tests/support/temp_folder.h"
 
@@ -210,6 +212,42 @@ TEST_F(RecordStoreTest, RecordsSurviveKillNine) {
     ASSERT_EQ(stores_.ReadText(kAttachmentMailId), std::to_string(i));
     ASSERT_EQ(stores_.ReadBytes(kAttachmentData), std::string(4096, static_cast<char>('a' + i % 26)));
   }
+}
+
+}  // namespace
+}  // namespace vostrel::core
+
+namespace vostrel::core {
+namespace {
+
+// Every named field reaches the field of that name and reads back unchanged:
+// the order of the values written matches the schema.
+TEST_F(RecordStoreTest, MailAndAttachmentRecordsRoundTripByFieldName) {
+  ASSERT_TRUE(stores_.OpenStore(Path(MailStoreSchema()), kMailAlias));
+  ASSERT_TRUE(stores_.OpenStore(Path(AttachmentStoreSchema()), kAttachmentAlias));
+  MailRecord mail{"id-1", "a@x.cn", "主题", DateTime{44000 * 86400LL}, "text", 2, "名字", "reply@x.cn",
+                  std::string(1000, 'r'), "<p>html</p>", 1234, 2, "to@x.cn", "cc@x.cn", "bcc@x.cn", "send@x.cn"};
+  const MailRecord written = mail;
+  ASSERT_TRUE(AddMailRecord(stores_, mail));
+  EXPECT_EQ(mail.raw_source, written.raw_source);  // lent and given back
+  stores_.SelectStore(kMailAlias);
+  const MailRecord read = ReadCurrentMail(stores_);
+  EXPECT_EQ(std::tie(read.id, read.sender_address, read.subject, read.plain_text, read.sender_name,
+                     read.reply_address, read.raw_source, read.html_text, read.to_addresses, read.cc_addresses,
+                     read.bcc_addresses, read.send_reply_address),
+            std::tie(written.id, written.sender_address, written.subject, written.plain_text, written.sender_name,
+                     written.reply_address, written.raw_source, written.html_text, written.to_addresses,
+                     written.cc_addresses, written.bcc_addresses, written.send_reply_address));
+  EXPECT_EQ(std::tie(read.date.seconds, read.attachment_count, read.size, read.status),
+            std::tie(written.date.seconds, written.attachment_count, written.size, written.status));
+
+  AttachmentRecord attachment{"id-1", 5, "image/png", "图.png", "base64", std::string("\0\1\2\3\4", 5), true};
+  ASSERT_TRUE(AddAttachmentRecord(stores_, attachment));
+  stores_.SelectStore(kAttachmentAlias);
+  const AttachmentRecord back = ReadCurrentAttachment(stores_);
+  EXPECT_EQ(std::tie(back.mail_id, back.size, back.type, back.file_name, back.encoding, back.data, back.is_inline),
+            std::tie(attachment.mail_id, attachment.size, attachment.type, attachment.file_name,
+                     attachment.encoding, attachment.data, attachment.is_inline));
 }
 
 }  // namespace
