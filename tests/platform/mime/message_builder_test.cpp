@@ -7,6 +7,7 @@
 #include "platform/mime/header_text.h"
 #include "platform/mime/header_words.h"
 #include "platform/mime/mail_date_text.h"
+#include "platform/mime/message_stamp.h"
 #include "platform/mime/parse_mail.h"
 #include "platform/text/encoding.h"
 
@@ -65,7 +66,6 @@ struct Case {
   std::vector<OutgoingAttachment> attachments;
   int offset = 480;
   std::string expected;
-  std::string subject_back;  // what a reader sees, when not the subject itself
 };
 
 std::vector<Case> Cases() {
@@ -193,8 +193,19 @@ std::vector<Case> Cases() {
                    "Content-type: text/plain; charset=\"us-ascii\"\r\n"
                    "Content-Transfer-Encoding: base64\r\n"
                    "\r\n"
-                   "dGV4dA==",
-                   "Hi  Bcc: evil@x.com"});
+                   "dGV4dA=="});
+  cases.push_back({"ASCII that a reader would take for an encoded word is encoded", "price =?x?= 5", "a",
+                   {{"", "a@x.com"}}, {}, "", {}, 480,
+                   "From: me@example.com\r\n"
+                   "To: a@x.com\r\n"
+                   "Subject: =?us-ascii?B?cHJpY2UgPT94Pz0gNQ==?=\r\n"
+                   "Date: Sat, 02 Mar 2024 09:05:07 +0800\r\n"
+                   "Message-ID: <1.2@example.com>\r\n"
+                   "MIME-Version: 1.0\r\n"
+                   "Content-type: text/plain; charset=\"us-ascii\"\r\n"
+                   "Content-Transfer-Encoding: base64\r\n"
+                   "\r\n"
+                   "YQ=="});
   cases.push_back({"a long subject in words of whole characters on folded lines",
                    Repeat("\xE4\xB8\xAD", 30), "x", {{"", "a@x.com"}}, {}, "", {}, 480,
                    "From: me@example.com\r\n"
@@ -230,7 +241,10 @@ TEST(MessageBuilderTest, WritesWholeMessagesThatOurParserReadsBack) {
     EXPECT_EQ(message, c.expected);
 
     const MailInfo back = ParseMail(message);
-    EXPECT_EQ(back.subject, c.subject_back.empty() ? c.subject : c.subject_back);
+    std::string subject_seen = c.subject;
+    std::replace(subject_seen.begin(), subject_seen.end(), '\r', ' ');
+    std::replace(subject_seen.begin(), subject_seen.end(), '\n', ' ');
+    EXPECT_EQ(back.subject, subject_seen);
     EXPECT_EQ(back.plain_text, c.text);
     EXPECT_EQ(back.sender_address, "me@example.com");
     EXPECT_EQ(back.reply_address, c.reply_to.empty() ? "me@example.com" : c.reply_to);
@@ -410,6 +424,19 @@ TEST(MessageBuilderTest, RefusesHeaderValuesThatCannotBeWrittenSafely) {
   EXPECT_TRUE(refused([](OutgoingMail&, MessageStamp& s) { s.boundary = std::string(71, 'b'); }));
   EXPECT_TRUE(refused([](OutgoingMail&, MessageStamp& s) { s.utc_offset_minutes = 24 * 60; }));
   EXPECT_FALSE(refused([](OutgoingMail&, MessageStamp& s) { s.boundary = "another-boundary"; }));
+}
+
+TEST(MessageBuilderTest, MessageIdsAreUniqueAtTheSendersDomain) {
+  EXPECT_EQ(MakeMessageId("me@example.com", 0x65f1c2a0, 0x9b1e44d07a3c2f15), "65f1c2a0.9b1e44d07a3c2f15@example.com");
+  EXPECT_EQ(MakeMessageId("me@[10.0.0.1]", 1, 2), "1.0000000000000002@localhost.localdomain");
+  EXPECT_EQ(MakeMessageId("nobody", 1, 2), "1.0000000000000002@localhost.localdomain");
+  const MessageStamp first = StampNow("me@example.com");
+  EXPECT_NE(first.message_id, StampNow("me@example.com").message_id);
+  EXPECT_EQ(first.boundary, kDefaultBoundary);
+  OutgoingMail mail;
+  mail.to = {{"", "a@x.com"}};
+  mail.sender = "me@example.com";
+  EXPECT_EQ(BuildMessage(mail, first, [](std::string_view) { return true; }), BuildError::kNone);
 }
 
 }  // namespace
