@@ -90,23 +90,22 @@ size_t ColumnAfter(size_t column, std::string_view text) {
 // "To: a@x,Name <b@y>\r\n": entries joined by ",", folded after a "," when
 // the next entry would carry the line past kFoldWidth.
 void AppendAddressHeader(std::string_view field, const std::vector<MailAddress>& list, std::string& out) {
-  std::string line(field);
-  line += ": ";
-  size_t column = line.size();
+  out += field;
+  out += ": ";
+  size_t column = field.size() + 2;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string entry = FormatAddress(list[i]);
     if (i > 0) {
-      line += ',';
+      out += ',';
       ++column;
-      if (column + entry.substr(0, entry.find("\r\n")).size() > kFoldWidth) {
-        line += "\r\n ";
+      if (column + std::min(entry.find("\r\n"), entry.size()) > kFoldWidth) {
+        out += "\r\n ";
         column = 1;
       }
     }
-    line += entry;
+    out += entry;
     column = ColumnAfter(column, entry);
   }
-  out += line;
   out += "\r\n";
 }
 
