@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 
@@ -222,6 +223,43 @@ std::string DecodeHz(std::string_view bytes) {
   return GbkToUtf8(gb);
 }
 
+// Which charset each two-byte GB18030 code needs, found once by decoding the
+// code with each narrower decoder: a code belongs to the smallest charset
+// whose decoder reads it as the same character (so a code GB 2312 maps
+// differently, such as A1A4, needs gbk).
+constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE, kFirstTrail = 0x40, kLastTrail = 0xFE;
+constexpr size_t kTrailCount = kLastTrail - kFirstTrail + 1;
+using PairTable = std::array<GbCharset, (kLastLead - kFirstLead + 1) * kTrailCount>;
+
+PairTable BuildPairTable() {
+  PairTable table;
+  Converter gb18030("UTF-8", "GB18030"), gbk("UTF-8", "GBK"), gb2312("UTF-8", "GB2312");
+  constexpr std::string_view kFailed = "\xFF";  // never equal to a decoded character
+  for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+    for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+      const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string_view code(pair, 2);
+      const std::string wanted = gb18030.Run(code, kFailed);
+      GbCharset needed = GbCharset::kGb18030;
+      if (wanted.find(kFailed) == std::string::npos) {
+        if (gb2312.ok() && gb2312.Run(code, kFailed) == wanted) {
+          needed = GbCharset::kGb2312;
+        } else if (gbk.ok() && gbk.Run(code, kFailed) == wanted) {
+          needed = GbCharset::kGbk;
+        }
+      }
+      table[(lead - kFirstLead) * kTrailCount + (trail - kFirstTrail)] = needed;
+    }
+  }
+  return table;
+}
+
+GbCharset PairCharset(unsigned char lead, unsigned char trail) {
+  static const PairTable table = BuildPairTable();
+  if (trail < kFirstTrail || trail > kLastTrail) return GbCharset::kGb18030;
+  return table[(lead - kFirstLead) * kTrailCount + (trail - kFirstTrail)];
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -254,5 +292,47 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
   if (!name.empty() && !IsAsciiCharset(name)) return ConvertWithIconv(bytes, name.c_str());
   return DecodeUndeclared(bytes);
 }
+
+std::string_view GbCharsetLabel(GbCharset charset) {
+  switch (charset) {
+    case GbCharset::kUsAscii: return "us-ascii";
+    case GbCharset::kGb2312: return "gb2312";
+    case GbCharset::kGbk: return "gbk";
+    case GbCharset::kGb18030: break;
+  }
+  return "gb18030";
+}
+
+size_t Gb18030CharLength(std::string_view gb18030) {
+  if (gb18030.empty()) return 0;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(gb18030[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80 || lead == 0x80 || lead == 0xFF || gb18030.size() < 2) return 1;
+  const unsigned char second = byte(1);
+  if (second >= 0x30 && second <= 0x39) {
+    const bool four = gb18030.size() >= 4 && byte(2) >= 0x81 && byte(2) <= 0xFE && byte(3) >= 0x30 && byte(3) <= 0x39;
+    return four ? 4 : 1;
+  }
+  return second >= 0x40 && second <= 0xFE && second != 0x7F ? 2 : 1;
+}
+
+GbCharset NeededGbCharset(std::string_view gb18030) {
+  GbCharset needed = GbCharset::kUsAscii;
+  while (!gb18030.empty() && needed != GbCharset::kGb18030) {
+    const size_t length = Gb18030CharLength(gb18030);
+    const auto lead = static_cast<unsigned char>(gb18030[0]);
+    GbCharset here = GbCharset::kGb18030;  // four-byte codes and malformed bytes
+    if (length == 1 && lead < 0x80) {
+      here = GbCharset::kUsAscii;
+    } else if (length == 2) {
+      here = PairCharset(lead, static_cast<unsigned char>(gb18030[1]));
+    }
+    needed = std::max(needed, here);
+    gb18030.remove_prefix(length);
+  }
+  return needed;
+}
+
+GbCharset NeededGbCharsetOfUtf8(std::string_view utf8) { return NeededGbCharset(Utf8ToGbk(utf8)); }
 
 }  // namespace vostrel::text

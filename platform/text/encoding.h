@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,24 @@ std::string GbkToUtf8(std::string_view gbk);
 // to iconv. An empty, ASCII or unknown charset keeps valid UTF-8 and reads
 // anything else as GB18030. Malformed sequences become U+FFFD.
 std::string DecodeToUtf8(std::string_view bytes, std::string_view charset);
+
+// The Chinese charsets a text may be labelled with on the wire, smallest
+// first; each holds every character of the ones before it.
+enum class GbCharset { kUsAscii, kGb2312, kGbk, kGb18030 };
+
+// The label receivers know: "us-ascii", "gb2312", "gbk" or "gb18030".
+std::string_view GbCharsetLabel(GbCharset charset);
+
+// Bytes of the GB18030 character at the start of `gb18030`: 1, 2 or 4; a
+// malformed or cut-off sequence counts its first byte alone. 0 when empty.
+size_t Gb18030CharLength(std::string_view gb18030);
+
+// The smallest charset whose decoder reads every character of these GB18030
+// bytes (as Utf8ToGbk writes them) as the same character. Malformed bytes
+// need gb18030.
+GbCharset NeededGbCharset(std::string_view gb18030);
+
+// The same for a UTF-8 text, as it will be written by Utf8ToGbk.
+GbCharset NeededGbCharsetOfUtf8(std::string_view utf8);
 
 }  // namespace vostrel::text

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vostrel::mime {
+
+// Input bytes of one full 76-character Base64 line.
+inline constexpr size_t kBase64LineBytes = 57;
+
+// Appends the Base64 (RFC 2045 alphabet, "=" padded) of `bytes` as one run.
+void AppendBase64(std::string_view bytes, std::string& out);
+
+// Appends the Base64 of `bytes` with CR LF after every 76 characters, a last
+// full line included. Encoding a long input in pieces whose sizes are
+// multiples of kBase64LineBytes gives the same text as encoding it whole.
+void AppendBase64Lines(std::string_view bytes, std::string& out);
+
+}  // namespace vostrel::mime
