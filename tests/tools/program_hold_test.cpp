@@ -12,23 +12,15 @@
 #include <map>
 #include <string>
 
+#include "tests/support/command_output.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using ToolRun = vostrel::test::CommandOutput;
 
 ToolRun Tool(const std::string& arguments) {
-  const std::string command = std::string(STORE_TOOL) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  return {WEXITSTATUS(pclose(pipe)), out};
+  return vostrel::test::RunCommandLine(std::string(STORE_TOOL) + " " + arguments);
 }
 
 // The program in a child process, driven line by line.
