@@ -93,17 +93,18 @@ TEST(Startup, MissingAccountStoreIsNotCreatedAndTreeStaysEmpty) {
 
 TEST(Startup, EmptyAccountStoreAsksAndNoLeavesTreeEmpty) {
   ProgramHarness harness(false);
-  bool settings_opened = false;
+  // Any window opened modally during the start, the account window above all.
+  std::vector<std::string> windows_opened;
+  gui::SetModalHook([&](gui::Window& window) { windows_opened.push_back(window.Title()); });
   harness.desktop().QueueMessageAnswer(gui::MessageBoxResult::No);
   harness.Start();
-  // Commands are bound before the window is shown; count an opening after the fact.
-  harness.program().commands.open_account_settings = [&] { settings_opened = true; };
+  gui::ClearModalHook();
   const auto calls = harness.desktop().CallsOf(Kind::Message);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].text, "现在设置邮箱信息？");
   EXPECT_EQ(calls[0].buttons, gui::MessageButtons::YesNo);
   EXPECT_EQ(calls[0].icon, gui::MessageIcon::Information);
-  EXPECT_FALSE(settings_opened);
+  EXPECT_TRUE(windows_opened.empty());
   EXPECT_EQ(harness.window().folder_tree->ItemCount(), 0);
   EXPECT_EQ(harness.window().mail_list->RowCount(), 0);
   EXPECT_TRUE(harness.window().window->Tray().IsShown());
