@@ -156,7 +156,8 @@ TEST_F(GuiAcceptance, DoubleClickOnTheTrayIconLeavesTheFileMenuOpen) {
 }
 
 TEST_F(GuiAcceptance, WindowStartsAtItsDesignedSizeWithTheLayoutAResizeGives) {
-  harness_.AddMails({{.id = "a", .sender_name = "发件人", .subject = "主题", .text = "正文"}});
+  harness_.AddMails(
+      {{.id = "a", .sender_name = "发件人", .subject = "邮件主题", .date = ToDateTime({2013, 12, 24, 10, 55, 0})}});
   StartProgram();
   const Rect inside = x().Geometry(main_window_);
   const std::vector<int> frame = x().FrameExtents(main_window_);
