@@ -124,7 +124,7 @@ void BindWindowEvents(core::Program& program) {
   MainWindow& w = program.main_window;
   w.window->on_created = [&program] { MainWindowCreated(program); };
   w.window->on_destroying = [&program] { core::MainWindowDestroyed(program); };
-  w.window->Tray().on_activated = [&w](gui::TrayEvent) { w.file_menu->Popup(); };
+  w.window->Tray().on_activated = [&w](gui::TrayEvent) { w.window->Tray().PopUp(*w.file_menu); };
   w.tool_bar->on_button_click = [&program](int index) { DispatchToolButton(program, index); };
   w.folder_tree->on_selection_changed = [&program] { ListFolderMails(program); };
 }

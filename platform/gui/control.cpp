@@ -1,5 +1,8 @@
 #include "platform/gui/control.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
@@ -12,6 +15,14 @@ namespace {
 
 void Fire(const std::function<void()>& handler) {
   if (handler) handler();
+}
+
+// A menu opened from the menu bar or as a pop-up takes the keyboard only while
+// it is open and then hands it back: the control keeps its focus meanwhile, as
+// a Windows control does, so neither half of that round trip is reported.
+bool IsMenuRoundTrip(QEvent* event) {
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
 }
 
 }  // namespace
@@ -40,10 +51,14 @@ void Control::WatchEvents(QWidget* mouse_target) {
       widget_, [this, mouse_target, after_double = false](QObject* watched, QEvent* event) mutable {
         switch (event->type()) {
           case QEvent::FocusIn:
-            if (watched == widget_) Fire(on_got_focus);
+            if (watched != widget_) break;
+            // Only the return from a menu that took the focus from this control is kept quiet.
+            if (!(std::exchange(focus_lent_to_menu_, false) && IsMenuRoundTrip(event))) Fire(on_got_focus);
             break;
           case QEvent::FocusOut:
-            if (watched == widget_) Fire(on_lost_focus);
+            if (watched != widget_) break;
+            focus_lent_to_menu_ = IsMenuRoundTrip(event);
+            if (!focus_lent_to_menu_) Fire(on_lost_focus);
             break;
           case QEvent::MouseButtonPress:
             if (watched == mouse_target &&
@@ -74,6 +89,19 @@ void Control::WatchEvents(QWidget* mouse_target) {
       });
   filter->Watch(widget_);
   if (mouse_target != nullptr && mouse_target != widget_) filter->Watch(mouse_target);
+  WatchFocusPassingOn();
+}
+
+// The menu bar in keyboard mode holds the focus for real; when it goes on from
+// there to another control (a click elsewhere) rather than back, this control lost it.
+void Control::WatchFocusPassingOn() {
+  QObject::connect(qApp, &QApplication::focusChanged, widget_, [this](QWidget*, QWidget* now) {
+    const bool menu_holds_it =
+        now != nullptr && (qobject_cast<QMenuBar*>(now) != nullptr || now->window()->windowType() == Qt::Popup);
+    if (!focus_lent_to_menu_ || now == widget_ || menu_holds_it) return;
+    focus_lent_to_menu_ = false;
+    Fire(on_lost_focus);
+  });
 }
 
 void Control::ApplyGeometry() { widget_->setGeometry(left_, top_, width_, height_); }

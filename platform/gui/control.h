@@ -58,6 +58,7 @@ class Control {
  private:
   void ApplyGeometry();
   void WatchEvents(QWidget* mouse_target);  // nullptr: focus only
+  void WatchFocusPassingOn();
 
   std::string name_;
   QWidget* widget_;
@@ -65,6 +66,8 @@ class Control {
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
+  // A menu holds the keyboard focus that this control keeps in the user's eyes.
+  bool focus_lent_to_menu_ = false;
 };
 
 }  // namespace vostrel::gui

@@ -33,12 +33,17 @@ ExitRoutines& Routines() {
   return *routines;
 }
 
+// The windows were designed for a Chinese font at 9 points on a 96-dpi screen,
+// 12 pixels: a label 12 pixels high holds a line of it. Given in pixels, the
+// designed sizes hold on a screen of any resolution.
+constexpr int kDesignedFontPixels = 12;
+
 void SetChineseFont() {
   const QStringList families = QFontDatabase::families();
   for (const char* name : kChineseFonts) {
     if (families.contains(QString::fromUtf8(name))) {
       QFont font(QString::fromUtf8(name));
-      font.setPointSize(9);
+      font.setPixelSize(kDesignedFontPixels);
       QApplication::setFont(font);
       return;
     }
@@ -59,11 +64,12 @@ bool UseToolkitTranslations(const std::string& locale_name) {
 }
 
 void InitApplication() {
-  if (QApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "vostrel";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole process
+  if (QApplication::instance() == nullptr) {
+    static int argc = 1;
+    static char name[] = "vostrel";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives for the whole process
+  }
   SetChineseFont();
 }
 

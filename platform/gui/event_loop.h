@@ -5,7 +5,8 @@
 
 namespace vostrel::gui {
 
-// Creates the application object unless one exists, with a font that shows Chinese texts.
+// Creates the application object unless one exists, and gives it the Chinese
+// font at the size the windows were designed for.
 void InitApplication();
 
 // Shows the toolkit's own texts (standard buttons such as Yes, No, OK) in

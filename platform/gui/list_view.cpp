@@ -2,8 +2,11 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 
@@ -122,7 +125,27 @@ class ListWidget : public QTreeView {
     header()->setSectionsMovable(false);
   }
 
+  // The cell's text does not fit its column and is shown shortened.
+  bool IsCut(const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = visualRect(index).width() - 2 * margin;
+    return fontMetrics().horizontalAdvance(text) > room;
+  }
+
  protected:
+  // A cut cell shows its whole text in a tool tip.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QTreeView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && IsCut(index))
+      QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     // A press below the rows leaves nothing selected, as a report list does.
     if (!indexAt(event->position().toPoint()).isValid()) {

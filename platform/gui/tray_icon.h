@@ -3,10 +3,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace vostrel::gui {
+
+class Menu;
 
 enum class TrayEvent { LeftButtonUp, LeftDoubleClick, RightButtonUp, ContextKey };
 
@@ -29,6 +33,10 @@ class TrayIcon {
   // Clicks over the icon; hovering reports nothing.
   std::function<void(TrayEvent)> on_activated;
 
+  // Pops the menu up at the mouse position as the icon's menu: a further press
+  // on the icon (the second half of a double click) leaves it open.
+  void PopUp(Menu& menu);
+
   QSystemTrayIcon* QtTrayIcon() const { return tray_.get(); }  // for platform code only
 
  private:
@@ -36,6 +44,7 @@ class TrayIcon {
   std::string icon_;
   std::string tip_;
   bool shown_ = false;
+  std::vector<QMenu*> watched_menus_;
 };
 
 }  // namespace vostrel::gui

@@ -7,7 +7,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
+#include "platform/gui/detail/event_filter.h"
 #include "platform/gui/detail/qt_text.h"
 
 namespace vostrel::gui {
@@ -40,6 +42,25 @@ Window::Window(const std::string& title, int left, int top, int width, int heigh
   widget_->winId();
   widget_->move(left, top);
   Resize(width, height);
+  WatchFirstExposure();
+}
+
+// A window manager frames the window only when it first shows, and the frame
+// takes its share of the outer size without a resize event. The size asked
+// for is then applied again with the real frame: the window keeps its outer
+// size and the resize lays it out as any later one does.
+void Window::WatchFirstExposure() {
+  QWindow* handle = widget_->windowHandle();
+  auto* filter = new detail::EventFilter(handle, [this, handle](QObject*, QEvent* event) {
+    if (event->type() != QEvent::Expose || !handle->isExposed() || !std::exchange(awaiting_frame_, false))
+      return false;
+    const QMargins frame = handle->frameMargins();
+    if (frame.left() + frame.right() != applied_frame_width_ ||
+        frame.top() + frame.bottom() != applied_frame_height_)
+      Resize(requested_width_, requested_height_);
+    return false;
+  });
+  filter->Watch(handle);
 }
 
 Window::~Window() {
@@ -76,6 +97,7 @@ TrayIcon& Window::Tray() {
 void Window::Show() {
   const bool loading = !open_;
   open_ = true;
+  if (loading) awaiting_frame_ = true;
   widget_->show();
   if (loading && on_created) on_created();
 }
@@ -109,7 +131,11 @@ int Window::ClientHeight() const { return client_->height(); }
 void Window::Resize(int width, int height) {
   QMargins frame;
   if (QWindow* handle = widget_->windowHandle()) frame = handle->frameMargins();
-  widget_->resize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+  requested_width_ = width;
+  requested_height_ = height;
+  applied_frame_width_ = frame.left() + frame.right();
+  applied_frame_height_ = frame.top() + frame.bottom();
+  widget_->resize(width - applied_frame_width_, height - applied_frame_height_);
 }
 
 void Window::Repaint() { widget_->repaint(); }

@@ -82,6 +82,7 @@ class Window {
  private:
   friend class WindowWidget;
   void HandleClose();
+  void WatchFirstExposure();
 
   std::unique_ptr<WindowWidget> widget_;
   QWidget* client_;
@@ -91,6 +92,12 @@ class Window {
   std::unique_ptr<gui::StatusBar> status_bar_;
   std::unique_ptr<TrayIcon> tray_;
   bool open_ = false;
+  // The outer size last asked for and the frame it was computed with.
+  int requested_width_ = 0;
+  int requested_height_ = 0;
+  int applied_frame_width_ = 0;
+  int applied_frame_height_ = 0;
+  bool awaiting_frame_ = false;
 };
 
 }  // namespace vostrel::gui

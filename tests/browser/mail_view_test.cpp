@@ -117,6 +117,10 @@ TEST_F(MailView, FocusRuleSwitchesTheFiveItemsTogether) {
   driver::GiveFocus(*w().mail_list);
   EXPECT_TRUE(all_enabled(true));
   EXPECT_EQ(harness_.program().state.focused_list_name, "超级列表框1");
+  w().edit_menu->Popup();  // opening a menu is no focus loss of the list
+  EXPECT_TRUE(all_enabled(true));
+  w().edit_menu->ClosePopup();
+  EXPECT_TRUE(all_enabled(true));
 }
 
 TEST_F(MailView, PopUpRuleFollowsTheCurrentRow) {
@@ -125,6 +129,7 @@ TEST_F(MailView, PopUpRuleFollowsTheCurrentRow) {
   EXPECT_FALSE(w().reply_item->IsEnabled());
   EXPECT_FALSE(w().raw_message_item->IsEnabled());
   w().mail_menu->ClosePopup();
+  driver::GiveFocus(*w().mail_list);  // the pop-up borrows the focus of the list
   driver::RightClickRow(*w().mail_list, 1);
   EXPECT_TRUE(w().reply_item->IsEnabled());
   EXPECT_TRUE(w().raw_message_item->IsEnabled());

@@ -2,6 +2,8 @@
 #include "platform/gui/list_view.h"
 
 #include <QAbstractItemView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -122,6 +124,34 @@ TEST_F(ListViewTest, FocusEventsFollowFocus) {
   drive::GiveFocus(*other);
   EXPECT_EQ(counts.got_focus, 1);
   EXPECT_EQ(counts.lost_focus, 1);
+}
+
+// A menu takes the keyboard while it is open and gives it back: the list keeps
+// its focus meanwhile. Only a move on to another control is a loss.
+TEST_F(ListViewTest, MenusBorrowingTheFocusAreNoFocusChange) {
+  auto* other = window.Add<ListView>("other", 10, 320, 100, 50);
+  Menu* popup = window.AddPopupMenu("popup");
+  popup->AddItem("item");
+  QWidget* bar = static_cast<QMainWindow*>(window.Widget())->menuBar();
+  window.MenuBar().AddMenu("menu")->AddItem("item");
+  drive::GiveFocus(*list);
+  popup->Popup();
+  ASSERT_TRUE(popup->IsPoppedUp());
+  popup->ClosePopup();
+  bar->setFocus(Qt::MenuBarFocusReason);  // the menu bar in keyboard mode, then Escape
+  list->Widget()->setFocus(Qt::MenuBarFocusReason);
+  EXPECT_EQ(counts.got_focus, 1);
+  EXPECT_EQ(counts.lost_focus, 0);
+
+  bar->setFocus(Qt::MenuBarFocusReason);  // the menu bar, then a click on another control
+  drive::GiveFocus(*other);
+  EXPECT_EQ(counts.lost_focus, 1);
+  drive::GiveFocus(*list);
+  popup->Popup();
+  popup->ClosePopup();
+  drive::GiveFocus(*other);
+  EXPECT_EQ(counts.got_focus, 2);
+  EXPECT_EQ(counts.lost_focus, 2);
 }
 
 TEST_F(ListViewTest, HeaderlessListGetsOneColumnOfNames) {
