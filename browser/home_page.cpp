@@ -8,10 +8,11 @@ namespace vostrel::browser {
 
 // Where a browser of a fixed install path exists the command line names it;
 // here the desktop's default browser is the one the user chose.
-void OpenHomePage(core::Program& program) {
-  if (!program.desktop.StartWebBrowser(kHomePageAddress))
-    program.ShowMessage(std::string(kNoBrowserMessage) + kHomePageAddress, gui::MessageButtons::Ok,
-                        gui::MessageIcon::Warning);
+void OpenHomePage(core::Program& program) { OpenInWebBrowser(program, kHomePageAddress); }
+
+void OpenInWebBrowser(core::Program& program, const std::string& address) {
+  if (!program.desktop.StartWebBrowser(address))
+    program.ShowMessage(std::string(kNoBrowserMessage) + address, gui::MessageButtons::Ok, gui::MessageIcon::Warning);
 }
 
 }  // namespace vostrel::browser

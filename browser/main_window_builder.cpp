@@ -6,6 +6,7 @@
 #include "assets/assets.h"
 #include "browser/attachment_pane.h"
 #include "browser/main_window_events.h"
+#include "browser/home_page.h"
 #include "browser/layout.h"
 #include "browser/mail_list.h"
 #include "browser/mail_menus.h"
@@ -140,9 +141,7 @@ void BindMailListEvents(core::Program& program) {
   w.mail_html_viewer->on_resource = [&program](const std::string& url) {
     return InlineImageOfShownMail(program, url);
   };
-  w.mail_html_viewer->on_link_clicked = [&program](const std::string& url) {
-    program.desktop.StartWebBrowser(url);
-  };
+  w.mail_html_viewer->on_link_clicked = [&program](const std::string& url) { OpenInWebBrowser(program, url); };
 }
 
 }  // namespace

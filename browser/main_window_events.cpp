@@ -35,7 +35,7 @@ void MainWindowCreated(core::Program& program) {
   core::OpenMainStores(program);
   CheckAccount(program);
   // Selecting the first folder lists it, as a selection by the user would.
-  program.main_window.folder_tree->Select(1);
+  SelectFirstFolder(program);
   core::SetTrayIcon(program);
 }
 

@@ -214,6 +214,13 @@ TEST(MailViewPrivacy, OnlyWebAndMailLinksAreOpened) {
   for (const auto& call : harness.desktop().Calls()) opened.push_back(call.text);
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/", "mailto:xm@example.cn",
                                               "http://example.invalid/x"}));
+
+  // A link the desktop has no program for is said so, with its address.
+  harness.desktop().ClearCalls();
+  harness.desktop().QueueLaunchResult(false);
+  driver::ClickLink(*harness.window().mail_html_viewer, "https://example.invalid/y");
+  EXPECT_EQ(harness.MessagesShown(),
+            std::vector<std::string>{"无法打开网页浏览器，请手动访问：https://example.invalid/y"});
 }
 
 }  // namespace
