@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 
-#include "browser/attachment_pane.h"
 #include "platform/gui/button.h"
 #include "platform/gui/label.h"
 #include "platform/gui/modal.h"
@@ -52,7 +51,6 @@ class AttachmentPane : public ::testing::Test {
       attachments.push_back({.mail_id = "c", .file_name = name, .data = name});
     harness_.AddAttachments(attachments);
     harness_.Start();
-    browser::BindAttachmentPane(harness_.program());
   }
   void TearDown() override { gui::ClearModalHook(); }
 

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <vector>
 
-#include "browser/layout.h"
 #include "platform/gui/test_driver.h"
 #include "tests/browser/program_harness.h"
 
@@ -41,8 +40,6 @@ class Layout : public ::testing::Test {
  protected:
   void SetUp() override {
     harness_.Start();
-    // Binding again is harmless: it lays the window out for the same size.
-    browser::BindLayout(harness_.program());
   }
 
   core::MainWindow& w() { return harness_.window(); }
