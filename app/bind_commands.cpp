@@ -4,6 +4,7 @@
 #include "app/program_start.h"
 #include "browser/about_window.h"
 #include "browser/home_page.h"
+#include "compose/compose_commands.h"
 #include "core/program.h"
 #include "receive/receive_run.h"
 
@@ -15,6 +16,8 @@ void BindCommands(core::Program& program) {
   c.receive_new_mail = [&program] { receive::ReceiveNewMail(program); };
   c.open_account_settings = [&program] { accounts::OpenAccountSettingsWindow(program); };
   c.open_home_page = [&program] { browser::OpenHomePage(program); };
+  c.open_new_mail = [&program] { compose::OpenNewMail(program); };
+  c.open_reply = [&program] { compose::OpenReply(program); };
 }
 
 }  // namespace vostrel::app

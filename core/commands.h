@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/program_state.h"
+
 namespace vostrel::core {
 
 // The commands that menus, pop-up menus and tool buttons run. Each subsystem
@@ -19,6 +21,9 @@ struct Commands {
   std::function<void()> show_raw_message;
   std::function<void()> open_account_settings;
   std::function<void()> open_about_window;
+  // The compose window's send button: the mail as its boxes hold it, with the
+  // files of the program state's pending attachments.
+  std::function<void(const ComposedMail&)> send_composed_mail;
 };
 
 inline void RunCommand(const std::function<void()>& command) {

@@ -9,6 +9,23 @@
 
 namespace vostrel::core {
 
+// The mail being written in the compose window, as its boxes hold it.
+struct ComposedMail {
+  std::string to;
+  std::string cc;
+  std::string bcc;
+  std::string subject;
+  std::string text;
+};
+
+// A file attached in the compose window, with the content read when it was
+// added: a file moved or changed afterwards is still saved and sent as it was.
+struct PendingAttachment {
+  std::string path;       // as the dialog gave it
+  std::string file_name;  // the last part of the path
+  std::string data;
+};
+
 // Values the windows hand to each other. They live for the whole run, start
 // empty and are released by ProgramExitCleanup; nothing of it is saved.
 struct ProgramState {
@@ -26,6 +43,10 @@ struct ProgramState {
   std::string reply_address;
   std::string reply_subject;
   std::string reply_body;
+
+  // The files of the mail being written, one per row of its attachment list,
+  // in the same order. They belong to the open compose window.
+  std::vector<PendingAttachment> pending_attachments;
 
   // Shown by the attachment properties window.
   std::string attachment_name_text;

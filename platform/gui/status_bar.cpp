@@ -21,6 +21,7 @@ StatusBar::StatusBar(QStatusBar* bar, const std::vector<int>& pane_widths) : bar
 void StatusBar::SetText(int pane, const std::string& text) {
   if (pane < 0 || pane >= PaneCount()) return;
   panes_[pane]->setText(detail::ToQt(text));
+  if (on_text_set) on_text_set(pane, text);
 }
 
 std::string StatusBar::Text(int pane) const {

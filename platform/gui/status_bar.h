@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class StatusBar {
   void SetText(int pane, const std::string& text);  // an unknown pane is ignored
   std::string Text(int pane) const;
   int Height() const;
+
+  // Runs after every SetText of a pane, so that texts which replace each
+  // other at once can still be followed.
+  std::function<void(int pane, const std::string& text)> on_text_set;
 
  private:
   QStatusBar* bar_;

@@ -11,4 +11,8 @@ std::string ProgramFolder();
 // folder + separator + name.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// The last part of a path: what follows its last separator, the whole path
+// when it has none.
+std::string FileNameOf(const std::string& path);
+
 }  // namespace vostrel::os

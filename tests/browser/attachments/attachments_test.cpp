@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <array>
 #include <functional>
 #include <optional>
 #include <set>
 
 #include "platform/gui/button.h"
+#include "platform/gui/group_box.h"
 #include "platform/gui/label.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/test_driver.h"
@@ -305,6 +307,35 @@ TEST_F(AttachmentPane, DoubleClickShowsPropertiesAndNeverOpens) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].captions[0], "b.bin");
   EXPECT_TRUE(harness_.desktop().Calls().empty());
+}
+
+// Places inside the group box at 0,32 are relative to it.
+TEST_F(AttachmentPane, PropertiesWindowControlsAtDesignedPlaces) {
+  Select(1, {kA});
+  const struct {
+    const char* name;
+    int left, top, width, height;
+  } controls[] = {
+      {"附件名标签", 24, 8, 272, 24},    {"标签2", 285, 24, 16, 112},        {"分组框1", 0, 32, 304, 96},
+      {"标签1", 0, 32, 16, 112},         {"标签4", 40, 44, 64, 32},          {"附件类型标签", 112, 44, 168, 32},
+      {"标签5", 40, 67, 64, 32},         {"附件大小标签", 112, 67, 168, 32}, {"标签6", 40, 89, 64, 32},
+      {"编码方式标签", 112, 89, 168, 32}, {"打开附件按钮", 48, 140, 64, 24},  {"保存附件按钮", 120, 140, 64, 24},
+      {"取消按钮", 192, 140, 64, 24},
+  };
+  bool shown = false;
+  gui::SetModalHook([&](gui::Window& window) {
+    shown = true;
+    for (const auto& c : controls) {
+      auto* control = window.FindControl<gui::Control>(c.name);
+      ASSERT_NE(control, nullptr) << c.name;
+      EXPECT_EQ((std::array{control->Left(), control->Top(), control->Width(), control->Height()}),
+                (std::array{c.left, c.top, c.width, c.height}))
+          << c.name;
+    }
+    EXPECT_NE(window.FindControl<gui::GroupBox>("分组框1"), nullptr);
+  });
+  driver::ClickMenuItem(*harness_.window().attachment_properties_item);
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(AttachmentPane, PropertiesButtonsOpenAndSaveTheNamedAttachment) {
