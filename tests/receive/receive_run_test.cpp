@@ -1,8 +1,6 @@
 // The receive run against a scripted POP3 peer: the texts, boxes and stores
 // of each outcome, and the faults a real server will not produce on demand.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "tests/browser/program_harness.h"
 #include "tests/platform/pop3/scripted_server.h"
 #include "tests/receive/mail_fixtures.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vostrel::test {
 namespace {
@@ -335,26 +334,6 @@ TEST_F(ReceiveRun, AStoreThatDidNotOpenStopsTheRunBeforeItConnects) {
   EXPECT_TRUE(MailIds().empty());
   EXPECT_TRUE(StoredIds(core::kAttachmentAlias, core::kAttachmentMailId).empty());
 }
-
-// Files may grow only so far while it runs, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 // A write that fails names the store file and why; the message is not marked
 // seen, so the next run, with room again, stores it.
