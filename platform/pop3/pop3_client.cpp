@@ -217,7 +217,8 @@ struct Pop3Client::Session {
   // One fresh connection and login; kErr means the login was refused.
   Reply Login(const ServerAddress& address, const std::string& user, const std::string& password) {
     if (const Result r = socket.Open(address.host, address.port, timeout_ms); r != Result::kOk) {
-      Fail(FailureError(FromResult(r), Pop3Error::kConnectTimeout, Pop3Error::kConnectFailed, Pop3Error::kConnectFailed));
+      Fail(FailureError(FromResult(r), Pop3Error::kConnectTimeout, Pop3Error::kConnectFailed,
+                        Pop3Error::kConnectFailed));
       return FromResult(r);
     }
     std::string status;

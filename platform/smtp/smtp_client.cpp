@@ -240,7 +240,9 @@ struct SmtpClient::Session {
       if (e == SmtpError::kNone) e = Command(text::EncodeBase64(password), 235);
       return e;
     }
-    if (offer.plain) return Command("AUTH PLAIN " + text::EncodeBase64(std::string(1, '\0') + user + '\0' + password), 235);
+    if (offer.plain) {
+      return Command("AUTH PLAIN " + text::EncodeBase64(std::string(1, '\0') + user + '\0' + password), 235);
+    }
     return SmtpError::kNone;
   }
 

@@ -127,6 +127,15 @@ TEST(SmtpClientTest, GreetsAndLogsInAsTheServerOffers) {
   }
 }
 
+// "host:port" names its port; a bare host takes the port the caller gives.
+TEST(SmtpClientTest, BareHostTakesTheDefaultPort) {
+  ScriptedServer server({{{"", "220 x\r\n"}, {"HELO " + kHost, "250 x\r\n"}}});
+  SmtpClient client;
+  EXPECT_TRUE(client.Connect("127.0.0.1", server.port(), "", "", kShortLimitMs));
+  client.Close();
+  EXPECT_EQ(server.Conversation(), Lines{"HELO " + kHost});
+}
+
 TEST(SmtpClientTest, ConnectFailuresCloseTheConnection) {
   struct Case {
     const char* name;
