@@ -13,6 +13,7 @@
 #include "platform/gui/busy_wait.h"
 #include "platform/mime/parse_mail.h"
 #include "platform/pop3/pop3_client.h"
+#include "receive/pop3_texts.h"
 #include "receive/store_message.h"
 
 namespace vostrel::receive {
@@ -112,7 +113,7 @@ void AddFailure(Run& run, int64_t first, int64_t last, std::string cause) {
 std::string ReceiveMessage(Run& run, int64_t n) {
   core::Program& program = run.program;
   std::string id;
-  if (!run.client.UniqueId(n, id)) return run.client.LastError();
+  if (!run.client.UniqueId(n, id)) return Pop3ErrorText(run.client.LastError());
   // Without its identifier a message cannot be told from one stored before.
   if (id.empty()) return "服务器没有给出邮件标识。";
   // Two messages under one identifier: the later one would pass for the
@@ -122,7 +123,7 @@ std::string ReceiveMessage(Run& run, int64_t n) {
   }
   if (WasFetchedBefore(program, id)) return {};
   std::string raw;
-  if (!run.client.Retrieve(n, raw)) return run.client.LastError();
+  if (!run.client.Retrieve(n, raw)) return Pop3ErrorText(run.client.LastError());
   program.state.current_mail = mime::ParseTakenMail(std::move(raw));
   const auto& sizes = program.state.mail_sizes;
   const int64_t listed_size = n <= static_cast<int64_t>(sizes.size()) ? sizes[n - 1] : 0;
@@ -140,7 +141,7 @@ Outcome WalkMessages(Run& run) {
     if (ProgramClosing(run.program)) return Outcome::kClosed;
     if (!run.client.IsConnected() && !Connect(run)) {
       if (ProgramClosing(run.program)) return Outcome::kClosed;
-      AddFailure(run, n, run.count, "无法重新连接服务器：" + run.client.LastError());
+      AddFailure(run, n, run.count, "无法重新连接服务器：" + Pop3ErrorText(run.client.LastError()));
       return Outcome::kDone;
     }
     std::string cause = ReceiveMessage(run, n);
@@ -183,7 +184,7 @@ Outcome Talk(Run& run) {
 }
 
 void ShowReadError(core::Program& program, const std::string& prefix, pop3::Pop3Client& client) {
-  const std::string text = prefix + client.LastError();
+  const std::string text = prefix + Pop3ErrorText(client.LastError());
   // A connection whose reply went wrong is out of step; it is not kept.
   client.Close();
   program.ShowMessage(text, gui::MessageButtons::Ok, gui::MessageIcon::None, kReadErrorTitle);

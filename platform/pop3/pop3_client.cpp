@@ -5,13 +5,14 @@
 #include <map>
 #include <string_view>
 
-#include "platform/pop3/line_socket.h"
-#include "platform/pop3/server_address.h"
-#include "platform/pop3/service_texts.h"
+#include "platform/net/line_socket.h"
+#include "platform/net/server_address.h"
 
 namespace vostrel::pop3 {
 namespace {
 
+using net::LineSocket;
+using net::ServerAddress;
 using Result = LineSocket::Result;
 
 // RFC 1939 limits a status line to 512 octets. Message lines should stop at
@@ -117,14 +118,14 @@ size_t ListingLimit(int64_t count) {
                                                static_cast<int64_t>(kMaxResponseBytes)));
 }
 
-// The text for a step that failed without a refusal from the server.
-const char* FailureText(Reply reply, const char* timeout, const char* closed, const char* other) {
+// The error of a step that failed without a refusal from the server.
+Pop3Error FailureError(Reply reply, Pop3Error timeout, Pop3Error closed, Pop3Error other) {
   switch (reply) {
     case Reply::kTimeout: return timeout;
     case Reply::kClosed: return closed;
-    case Reply::kTooLong: return texts::kLineTooLong;
-    case Reply::kTooLarge: return texts::kMailTooLarge;
-    case Reply::kStopped: return texts::kCancelled;
+    case Reply::kTooLong: return Pop3Error::kLineTooLong;
+    case Reply::kTooLarge: return Pop3Error::kMailTooLarge;
+    case Reply::kStopped: return Pop3Error::kCancelled;
     default: return other;
   }
 }
@@ -135,7 +136,7 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 
 struct Pop3Client::Session {
   LineSocket socket;
-  std::string error;
+  Pop3Error error = Pop3Error::kNone;
   ProgressFunction progress;
   int timeout_ms = 30000;
   bool id_listing_tried = false;
@@ -145,7 +146,7 @@ struct Pop3Client::Session {
   std::vector<int64_t> listed_sizes;
   bool sizes_listed = false;
 
-  void Fail(const char* text) { error = text; }
+  void Fail(Pop3Error e) { error = e; }
 
   // Sends one command and reads its status line. Anything but a clean +OK or
   // -ERR leaves the stream out of step, so the connection is dropped.
@@ -216,14 +217,15 @@ struct Pop3Client::Session {
   // One fresh connection and login; kErr means the login was refused.
   Reply Login(const ServerAddress& address, const std::string& user, const std::string& password) {
     if (const Result r = socket.Open(address.host, address.port, timeout_ms); r != Result::kOk) {
-      Fail(FailureText(FromResult(r), texts::kConnectTimeout, texts::kConnectFailed, texts::kConnectFailed));
+      Fail(FailureError(FromResult(r), Pop3Error::kConnectTimeout, Pop3Error::kConnectFailed,
+                        Pop3Error::kConnectFailed));
       return FromResult(r);
     }
     std::string status;
     Reply reply = Command("", status);
     if (reply == Reply::kErr) {
       Drop(reply);
-      Fail(texts::kServerRejected);
+      Fail(Pop3Error::kServerRejected);
       return Reply::kFailed;  // a busy server may take the next attempt
     }
     if (reply == Reply::kOk) reply = Command("USER " + user, status);
@@ -234,12 +236,12 @@ struct Pop3Client::Session {
 
   void FailLogin(Reply reply) {
     switch (reply) {
-      case Reply::kOk: error.clear(); break;
-      case Reply::kErr: Drop(reply); Fail(texts::kLoginRefused); break;
-      case Reply::kTimeout: Fail(texts::kConnectTimeout); break;
-      case Reply::kClosed: Fail(texts::kServerClosed); break;
-      case Reply::kStopped: Fail(texts::kCancelled); break;
-      default: Fail(texts::kBadReply); break;
+      case Reply::kOk: error = Pop3Error::kNone; break;
+      case Reply::kErr: Drop(reply); Fail(Pop3Error::kLoginRefused); break;
+      case Reply::kTimeout: Fail(Pop3Error::kConnectTimeout); break;
+      case Reply::kClosed: Fail(Pop3Error::kServerClosed); break;
+      case Reply::kStopped: Fail(Pop3Error::kCancelled); break;
+      default: Fail(Pop3Error::kBadReply); break;
     }
   }
 
@@ -279,7 +281,7 @@ struct Pop3Client::Session {
   }
 
   void FailId(Reply reply) {
-    Fail(FailureText(reply, texts::kIdTimeout, texts::kIdClosed, texts::kIdFailed));
+    Fail(FailureError(reply, Pop3Error::kIdTimeout, Pop3Error::kIdClosed, Pop3Error::kIdFailed));
   }
 };
 
@@ -287,7 +289,7 @@ Pop3Client::Pop3Client() : session_(std::make_unique<Session>()) {}
 Pop3Client::~Pop3Client() = default;
 
 bool Pop3Client::IsConnected() const { return session_->socket.is_open(); }
-const std::string& Pop3Client::LastError() const { return session_->error; }
+Pop3Error Pop3Client::LastError() const { return session_->error; }
 void Pop3Client::SetProgress(ProgressFunction progress) { session_->progress = std::move(progress); }
 void Pop3Client::SetTicker(std::function<bool()> ticker) { session_->socket.set_on_tick(std::move(ticker)); }
 
@@ -297,16 +299,16 @@ bool Pop3Client::Connect(const std::string& server, int default_port, const std:
                          const std::string& password, int timeout_ms, int attempts) {
   Session& s = *session_;
   Close();
-  s.error.clear();
+  s.error = Pop3Error::kNone;
   s.timeout_ms = timeout_ms;
   ServerAddress address;
-  if (!ParseServerText(server, default_port, address)) {
-    s.Fail(texts::kBadAddress);
+  if (!net::ParseServerText(server, default_port, address)) {
+    s.Fail(Pop3Error::kBadAddress);
     return false;
   }
   // A line break would let the text smuggle further commands onto the wire.
   if (HasLineBreak(user) || HasLineBreak(password)) {
-    s.Fail(texts::kBadCredentials);
+    s.Fail(Pop3Error::kBadCredentials);
     return false;
   }
   for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt) {
@@ -321,25 +323,25 @@ bool Pop3Client::Connect(const std::string& server, int default_port, const std:
 bool Pop3Client::Stat(int64_t& count, int64_t& total_bytes) {
   Session& s = *session_;
   count = total_bytes = 0;
-  s.error.clear();
+  s.error = Pop3Error::kNone;
   if (!IsConnected()) {
-    s.Fail(texts::kNotConnected);
+    s.Fail(Pop3Error::kNotConnected);
     return false;
   }
   std::string status;
   const Reply reply = s.Command("STAT", status);
   if (reply == Reply::kErr || reply == Reply::kGarbage) {
-    s.Fail(texts::kStatRefused);
+    s.Fail(Pop3Error::kStatRefused);
     return false;
   }
   if (reply != Reply::kOk) {
-    s.Fail(texts::kStatOther);
+    s.Fail(Pop3Error::kStatOther);
     return false;
   }
   const std::vector<std::string_view> words = Words(status);
   int64_t n = 0, bytes = 0;
   if (words.size() < 3 || !ParseNumber(words[1], n) || !ParseNumber(words[2], bytes) || n > kMaxMessages) {
-    s.Fail(texts::kStatRefused);
+    s.Fail(Pop3Error::kStatRefused);
     return false;
   }
   count = n;
@@ -350,15 +352,15 @@ bool Pop3Client::Stat(int64_t& count, int64_t& total_bytes) {
 bool Pop3Client::ListSizes(int64_t count, std::vector<int64_t>& sizes) {
   Session& s = *session_;
   sizes.clear();
-  s.error.clear();
+  s.error = Pop3Error::kNone;
   std::string status, body;
   if (!IsConnected() || count < 0 || count > kMaxMessages) {
-    s.Fail(texts::kListOther);
+    s.Fail(Pop3Error::kListOther);
     return false;
   }
   Reply reply = s.Command("LIST", status);
   if (reply == Reply::kErr) {
-    s.Fail(texts::kNoSuchMail);
+    s.Fail(Pop3Error::kNoSuchMail);
     return false;
   }
   if (reply == Reply::kOk) {
@@ -372,7 +374,7 @@ bool Pop3Client::ListSizes(int64_t count, std::vector<int64_t>& sizes) {
                         return true;
                       });
   if (!parsed) {
-    s.Fail(texts::kListOther);
+    s.Fail(Pop3Error::kListOther);
     return false;
   }
   s.listed_sizes = listed;
@@ -384,9 +386,9 @@ bool Pop3Client::ListSizes(int64_t count, std::vector<int64_t>& sizes) {
 bool Pop3Client::UniqueId(int64_t message_number, std::string& id) {
   Session& s = *session_;
   id.clear();
-  s.error.clear();
+  s.error = Pop3Error::kNone;
   if (!IsConnected()) {
-    s.Fail(texts::kNotConnected);
+    s.Fail(Pop3Error::kNotConnected);
     return false;
   }
   if (!s.id_listing_tried) {
@@ -410,9 +412,9 @@ bool Pop3Client::UniqueId(int64_t message_number, std::string& id) {
 bool Pop3Client::Retrieve(int64_t message_number, std::string& raw) {
   Session& s = *session_;
   raw.clear();
-  s.error.clear();
+  s.error = Pop3Error::kNone;
   if (!IsConnected()) {
-    s.Fail(texts::kNotConnected);
+    s.Fail(Pop3Error::kNotConnected);
     return false;
   }
   std::string status;
@@ -426,7 +428,7 @@ bool Pop3Client::Retrieve(int64_t message_number, std::string& raw) {
   });
   if (reply == Reply::kOk) return true;
   std::string().swap(raw);
-  s.Fail(FailureText(reply, texts::kRetrieveTimeout, texts::kRetrieveClosed, texts::kRetrieveFailed));
+  s.Fail(FailureError(reply, Pop3Error::kRetrieveTimeout, Pop3Error::kRetrieveClosed, Pop3Error::kRetrieveFailed));
   return false;
 }
 

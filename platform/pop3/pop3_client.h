@@ -18,6 +18,33 @@ inline constexpr int kStageIdList = 2;
 inline constexpr int kStageMessage = 3;
 inline constexpr int kStandardPort = 110;
 
+// Why the last step failed; the program words each one for the user.
+enum class Pop3Error {
+  kNone,
+  kNotConnected,     // a step asked for without a connection
+  kStatRefused,      // STAT refused or its answer unreadable
+  kStatOther,        // STAT failed otherwise (time-out, closed)
+  kNoSuchMail,       // LIST refused
+  kListOther,        // LIST failed otherwise
+  kBadAddress,       // the server text names no host and port
+  kConnectTimeout,   // no connection or answer in time while logging in
+  kConnectFailed,    // no connection could be opened
+  kServerClosed,     // the server closed the connection while logging in
+  kServerRejected,   // the greeting was -ERR
+  kBadReply,         // an unreadable answer while logging in
+  kLoginRefused,     // USER or PASS refused
+  kBadCredentials,   // user name or password holds a line break
+  kIdFailed,         // the identifier was refused or unreadable
+  kIdTimeout,
+  kIdClosed,
+  kRetrieveFailed,   // RETR refused or its answer unreadable
+  kRetrieveTimeout,
+  kRetrieveClosed,
+  kLineTooLong,      // the server sent a line beyond its bound
+  kMailTooLarge,     // a message much larger than its listed size
+  kCancelled,        // the ticker or the progress routine stopped the step
+};
+
 // A POP3 session over plain TCP. Every wait is limited by the timeout given to
 // Connect. A step that fails by a stall, an early close or an unreadable reply
 // drops the connection, so nothing is re-sent on a connection out of step.
@@ -48,7 +75,8 @@ class Pop3Client {
   void Close();
 
   bool IsConnected() const;
-  const std::string& LastError() const;
+  // kNone after a step that succeeded.
+  Pop3Error LastError() const;
   void SetProgress(ProgressFunction progress);
   // Called about every 50 ms while the client waits or a transfer lasts;
   // returning false stops the step as cancelled and drops the connection.

@@ -16,6 +16,7 @@
 #include "tests/browser/program_harness.h"
 #include "tests/platform/pop3/dovecot_server.h"
 #include "tests/receive/mail_fixtures.h"
+#include "tests/support/real_server.h"
 
 namespace vostrel::test {
 namespace {
@@ -25,7 +26,7 @@ namespace driver = gui::test_driver;
 class ReceiveFromDovecot : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!DovecotServer::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    VOSTREL_REQUIRE_INSTALLED(DovecotServer::IsInstalled(), "dovecot");
     ASSERT_TRUE(server_.Start());
   }
   void StartProgram() {

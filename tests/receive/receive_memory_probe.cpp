@@ -17,7 +17,7 @@
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
 #include "tests/browser/program_harness.h"
-#include "tests/platform/pop3/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace vostrel::test {
 namespace {

@@ -1,9 +1,7 @@
 #include "tests/platform/pop3/dovecot_server.h"
 
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/local_port.h"
+
 namespace vostrel::test {
 namespace {
 
@@ -20,32 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr char kDovecot[] = "/usr/sbin/dovecot";
 constexpr auto kStartLimit = std::chrono::seconds(15);
-
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return ok;
-}
 
 bool WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -140,7 +114,7 @@ bool DovecotServer::Start() {
   if (folder_.empty() || !IsInstalled()) return false;
   // The port is free when chosen but may be taken before Dovecot binds it.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     if (port_ == 0 || !WriteConfiguration()) return false;
     const std::string conf = (fs::path(folder_) / "dovecot.conf").string();
     pid_ = ::fork();
@@ -163,7 +137,7 @@ bool DovecotServer::WaitUntilListening() {
       pid_ = -1;
       return false;
     }
-    if (Accepts(port_)) return true;
+    if (LoopbackAccepts(port_)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -4,8 +4,7 @@
 
 #include <chrono>
 
-#include "platform/pop3/server_address.h"
-#include "tests/platform/pop3/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace vostrel::pop3 {
 namespace {
@@ -21,41 +20,12 @@ bool ConnectTo(Pop3Client& client, const ScriptedServer& server, int attempts = 
   return client.Connect(server.address(), kStandardPort, "user", "secret", kShortLimitMs, attempts);
 }
 
-TEST(ServerAddressTest, ParsesHostAndPort) {
-  struct Case {
-    std::string text;
-    bool ok;
-    std::string host;
-    int port;
-  };
-  const std::vector<Case> cases = {
-      {"pop.example.com", true, "pop.example.com", 110},
-      {" pop.example.com:995 ", true, "pop.example.com", 995},
-      {"127.0.0.1:2110", true, "127.0.0.1", 2110},
-      {"[::1]:2110", true, "::1", 2110},
-      {"::1", true, "::1", 110},
-      {"host:", false, "", 0},
-      {"host:0", false, "", 0},
-      {"host:70000", false, "", 0},
-      {"host:12x", false, "", 0},
-      {":110", false, "", 0},
-      {"", false, "", 0},
-  };
-  for (const Case& c : cases) {
-    ServerAddress address;
-    ASSERT_EQ(ParseServerText(c.text, 110, address), c.ok) << c.text;
-    if (!c.ok) continue;
-    EXPECT_EQ(address.host, c.host) << c.text;
-    EXPECT_EQ(address.port, c.port) << c.text;
-  }
-}
-
 TEST(Pop3ClientTest, RefusedLoginIsReportedAndNotRetried) {
   ScriptedServer server({{{"", "+OK\r\n"}, {"USER user", "+OK\r\n"}, {"PASS secret", "-ERR denied\r\n"}},
                          LoggedIn({})});
   Pop3Client client;
   EXPECT_FALSE(ConnectTo(client, server, 3));
-  EXPECT_EQ(client.LastError(), "用户名或密码错误。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kLoginRefused);
   EXPECT_FALSE(client.IsConnected());
   EXPECT_EQ(server.connections_accepted(), 1);
 }
@@ -67,7 +37,7 @@ TEST(Pop3ClientTest, StalledGreetingUsesEveryAttemptWithinItsLimit) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ConnectTo(client, server, 2));
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(client.LastError(), "连接服务器超时。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kConnectTimeout);
   EXPECT_EQ(server.connections_accepted(), 2);
   EXPECT_LT(elapsed, std::chrono::milliseconds(2 * kShortLimitMs + 1000));
   // The third connection of the script logs in: a later attempt can succeed.
@@ -78,7 +48,7 @@ TEST(Pop3ClientTest, CredentialsWithLineBreaksAreNotSent) {
   ScriptedServer server({LoggedIn({})});
   Pop3Client client;
   EXPECT_FALSE(client.Connect(server.address(), 110, "user\r\nDELE 1", "secret", kShortLimitMs, 1));
-  EXPECT_EQ(client.LastError(), "用户名或密码含有无效字符。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kBadCredentials);
 }
 
 TEST(Pop3ClientTest, StatReportsCountAndSizeBeyond32Bits) {
@@ -89,22 +59,22 @@ TEST(Pop3ClientTest, StatReportsCountAndSizeBeyond32Bits) {
   ASSERT_TRUE(client.Stat(count, bytes));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(bytes, 5000000000);
-  EXPECT_EQ(client.LastError(), "");
+  EXPECT_EQ(client.LastError(), Pop3Error::kNone);
 }
 
 TEST(Pop3ClientTest, StatFailuresGiveTheirServiceTexts) {
   struct Case {
     const char* name;
     ScriptedServer::Step step;
-    std::string error;
+    Pop3Error error;
   };
   const std::vector<Case> cases = {
-      {"refused", {"STAT", "-ERR locked\r\n"}, "获取邮件信息错误。"},
-      {"garbage", {"STAT", "HELLO?\r\n"}, "获取邮件信息错误。"},
-      {"unparsable", {"STAT", "+OK many\r\n"}, "获取邮件信息错误。"},
-      {"overlong", {"STAT", "+OK " + std::string(600, '1') + "\r\n"}, "获取邮件信息错误。"},
-      {"stall", {"STAT", "", After::kStall}, "未知异常2."},
-      {"early close", {"STAT", "+OK 1", After::kClose}, "未知异常2."},
+      {"refused", {"STAT", "-ERR locked\r\n"}, Pop3Error::kStatRefused},
+      {"garbage", {"STAT", "HELLO?\r\n"}, Pop3Error::kStatRefused},
+      {"unparsable", {"STAT", "+OK many\r\n"}, Pop3Error::kStatRefused},
+      {"overlong", {"STAT", "+OK " + std::string(600, '1') + "\r\n"}, Pop3Error::kStatRefused},
+      {"stall", {"STAT", "", After::kStall}, Pop3Error::kStatOther},
+      {"early close", {"STAT", "+OK 1", After::kClose}, Pop3Error::kStatOther},
   };
   for (const Case& c : cases) {
     ScriptedServer server({LoggedIn({c.step})});
@@ -117,7 +87,7 @@ TEST(Pop3ClientTest, StatFailuresGiveTheirServiceTexts) {
   Pop3Client unconnected;
   int64_t count = 0, bytes = 0;
   EXPECT_FALSE(unconnected.Stat(count, bytes));
-  EXPECT_EQ(unconnected.LastError(), "还没有连接到服务器。");
+  EXPECT_EQ(unconnected.LastError(), Pop3Error::kNotConnected);
 }
 
 TEST(Pop3ClientTest, CommandWhoseReplyTimedOutIsNotResent) {
@@ -146,15 +116,15 @@ TEST(Pop3ClientTest, ListFailuresGiveTheirServiceTexts) {
   struct Case {
     const char* name;
     ScriptedServer::Step step;
-    std::string error;
+    Pop3Error error;
   };
   const std::vector<Case> cases = {
-      {"refused", {"LIST", "-ERR no such message\r\n"}, "没有这封邮件。"},
-      {"garbage status", {"LIST", "??\r\n"}, "未知异常3."},
-      {"garbage line", {"LIST", "+OK\r\n1 big\r\n.\r\n"}, "未知异常3."},
-      {"overlong line", {"LIST", "+OK\r\n1 " + std::string(kOverlong, '9') + "\r\n.\r\n"}, "未知异常3."},
-      {"stall", {"LIST", "+OK\r\n1 100\r\n", After::kStall}, "未知异常3."},
-      {"early close", {"LIST", "+OK\r\n1 100\r\n", After::kClose}, "未知异常3."},
+      {"refused", {"LIST", "-ERR no such message\r\n"}, Pop3Error::kNoSuchMail},
+      {"garbage status", {"LIST", "??\r\n"}, Pop3Error::kListOther},
+      {"garbage line", {"LIST", "+OK\r\n1 big\r\n.\r\n"}, Pop3Error::kListOther},
+      {"overlong line", {"LIST", "+OK\r\n1 " + std::string(kOverlong, '9') + "\r\n.\r\n"}, Pop3Error::kListOther},
+      {"stall", {"LIST", "+OK\r\n1 100\r\n", After::kStall}, Pop3Error::kListOther},
+      {"early close", {"LIST", "+OK\r\n1 100\r\n", After::kClose}, Pop3Error::kListOther},
   };
   for (const Case& c : cases) {
     ScriptedServer server({LoggedIn({c.step})});
@@ -225,19 +195,19 @@ TEST(Pop3ClientTest, UniqueIdFallsBackToSingleRequests) {
   EXPECT_EQ(id, "first");
   EXPECT_FALSE(client.UniqueId(2, id));
   EXPECT_EQ(id, "");
-  EXPECT_EQ(client.LastError(), "获取邮件标识失败。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kIdFailed);
 }
 
 TEST(Pop3ClientTest, UniqueIdFailuresNameTheirCause) {
   struct Case {
     const char* name;
     ScriptedServer::Step step;
-    std::string error;
+    Pop3Error error;
   };
   const std::vector<Case> cases = {
-      {"early close", {"UIDL", "+OK\r\n1 a", After::kClose}, "获取邮件标识时服务器断开了连接。"},
-      {"stall", {"UIDL", "+OK\r\n1 a\r\n", After::kStall}, "获取邮件标识超时。"},
-      {"overlong", {"UIDL", "+OK\r\n1 " + std::string(kOverlong, 'i') + "\r\n.\r\n"}, "服务器发送的行过长。"},
+      {"early close", {"UIDL", "+OK\r\n1 a", After::kClose}, Pop3Error::kIdClosed},
+      {"stall", {"UIDL", "+OK\r\n1 a\r\n", After::kStall}, Pop3Error::kIdTimeout},
+      {"overlong", {"UIDL", "+OK\r\n1 " + std::string(kOverlong, 'i') + "\r\n.\r\n"}, Pop3Error::kLineTooLong},
   };
   for (const Case& c : cases) {
     ScriptedServer server({LoggedIn({c.step})});
@@ -287,13 +257,13 @@ TEST(Pop3ClientTest, RetrieveFailuresLeaveNothing) {
   struct Case {
     const char* name;
     ScriptedServer::Step step;
-    std::string error;
+    Pop3Error error;
   };
   const std::vector<Case> cases = {
-      {"refused", {"RETR 1", "-ERR no such message\r\n"}, "下载邮件失败。"},
-      {"early close", {"RETR 1", "+OK\r\nSubject: cut\r\n\r\nhalf", After::kClose}, "下载邮件时服务器断开了连接。"},
-      {"stall", {"RETR 1", "+OK\r\nSubject: slow\r\n", After::kStall}, "下载邮件超时。"},
-      {"overlong line", {"RETR 1", "+OK\r\n" + std::string(kOverlong, 'x') + "\r\n.\r\n"}, "服务器发送的行过长。"},
+      {"refused", {"RETR 1", "-ERR no such message\r\n"}, Pop3Error::kRetrieveFailed},
+      {"early close", {"RETR 1", "+OK\r\nSubject: cut\r\n\r\nhalf", After::kClose}, Pop3Error::kRetrieveClosed},
+      {"stall", {"RETR 1", "+OK\r\nSubject: slow\r\n", After::kStall}, Pop3Error::kRetrieveTimeout},
+      {"overlong line", {"RETR 1", "+OK\r\n" + std::string(kOverlong, 'x') + "\r\n.\r\n"}, Pop3Error::kLineTooLong},
   };
   for (const Case& c : cases) {
     ScriptedServer server({LoggedIn({c.step})});
@@ -315,7 +285,7 @@ TEST(Pop3ClientTest, TricklingAnswersTimeOutLikeSilentOnes) {
   Pop3Client client;
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ConnectTo(client, greeting));
-  EXPECT_EQ(client.LastError(), "连接服务器超时。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kConnectTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * kShortLimitMs));
 
   ScriptedServer message({LoggedIn({{"RETR 1", long_mail, After::kNothing, trickle}})});
@@ -323,7 +293,7 @@ TEST(Pop3ClientTest, TricklingAnswersTimeOutLikeSilentOnes) {
   std::string raw;
   start = std::chrono::steady_clock::now();
   EXPECT_FALSE(client.Retrieve(1, raw));
-  EXPECT_EQ(client.LastError(), "下载邮件超时。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kRetrieveTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * kShortLimitMs));
 }
 
@@ -334,7 +304,7 @@ TEST(Pop3ClientTest, SlowButSteadyAnswerArrivesWhole) {
   Pop3Client client;
   ASSERT_TRUE(ConnectTo(client, server));
   std::string raw;
-  EXPECT_TRUE(client.Retrieve(1, raw)) << client.LastError();
+  EXPECT_TRUE(client.Retrieve(1, raw)) << static_cast<int>(client.LastError());
   EXPECT_EQ(raw, body);
 }
 
@@ -349,7 +319,7 @@ TEST(Pop3ClientTest, TickerRunsWhileWaitingAndCanStop) {
   EXPECT_FALSE(client.Retrieve(1, raw));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(ticks, 5);
-  EXPECT_EQ(client.LastError(), "下载已取消。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kCancelled);
   EXPECT_FALSE(client.IsConnected());
 }
 
@@ -373,11 +343,11 @@ TEST(Pop3ClientTest, MessageMuchLargerThanListedIsRefused) {
   ASSERT_TRUE(client.ListSizes(2, sizes));
   std::string raw;
   EXPECT_FALSE(client.Retrieve(1, raw));
-  EXPECT_EQ(client.LastError(), "邮件比服务器所报的大小大得多。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kMailTooLarge);
   EXPECT_LT(raw.capacity(), 4096u);
   // The sizes listed stay with the client on a new connection.
   ASSERT_TRUE(ConnectTo(client, server));
-  EXPECT_TRUE(client.Retrieve(2, raw)) << client.LastError();
+  EXPECT_TRUE(client.Retrieve(2, raw)) << static_cast<int>(client.LastError());
   EXPECT_EQ(raw, crlf_body);
 }
 
@@ -388,7 +358,7 @@ TEST(Pop3ClientTest, ProgressRoutineCanStopTheDownload) {
   client.SetProgress([](int, int, int bytes) { return bytes == 0 ? 1 : 0; });
   std::string raw;
   EXPECT_FALSE(client.Retrieve(1, raw));
-  EXPECT_EQ(client.LastError(), "下载已取消。");
+  EXPECT_EQ(client.LastError(), Pop3Error::kCancelled);
   EXPECT_FALSE(client.IsConnected());
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vostrel::pop3 {
+namespace vostrel::net {
 
 struct ServerAddress {
   std::string host;
@@ -15,4 +15,4 @@ struct ServerAddress {
 // port that is not 1..65535.
 bool ParseServerText(std::string_view text, int default_port, ServerAddress& out);
 
-}  // namespace vostrel::pop3
+}  // namespace vostrel::net

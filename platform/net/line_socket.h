@@ -4,15 +4,17 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
-namespace vostrel::pop3 {
+namespace vostrel::net {
 
-// A TCP connection read line by line. Internal to the POP3 client.
+// A TCP connection read line by line, for the mail protocol clients.
 //
-// Every wait is bounded by the timeout given to Open, and so is every answer:
-// after each command sent, each span of that length must bring at least
-// kMinBytesPerSpan octets or the answer read must be complete, so a peer that
-// trickles a byte now and then times out like one that is silent.
+// Every wait is bounded by the time limit, and so is every transfer: each
+// span of that length must move at least kMinBytesPerSpan octets or finish
+// the transfer, so a peer that trickles a byte now and then (or reads one now
+// and then) times out like one that is silent. This holds for an answer read
+// after each command and for every write alike.
 class LineSocket {
  public:
   enum class Result { kOk, kTimeout, kClosed, kTooLong, kStopped, kFailed };
@@ -24,11 +26,14 @@ class LineSocket {
   LineSocket& operator=(const LineSocket&) = delete;
 
   Result Open(const std::string& host, int port, int timeout_ms);
+  // Changes the time limit for the waits from here on (a reply that may come
+  // late, for one). Open sets it anew.
+  void set_timeout(int timeout_ms);
   void Close();
   bool is_open() const { return fd_ >= 0; }
 
   // Sends the bytes; the answer awaited from here on gets fresh time.
-  Result WriteAll(const std::string& bytes);
+  Result WriteAll(std::string_view bytes);
 
   // Reads one line including its line end ("\n" or "\r\n", kept as sent).
   // A line longer than `max_length` octets is kTooLong.
@@ -50,8 +55,8 @@ class LineSocket {
   Result WaitFor(short events, Clock::time_point deadline);
   Result Tick();
   void StartSpan();
-  // The answer's deadline, moved on when the span that ended brought enough.
-  bool AnswerDeadline(Clock::time_point& deadline);
+  // The transfer's deadline, moved on when the span that ended moved enough.
+  bool SpanDeadline(Clock::time_point& deadline);
 
   int fd_ = -1;
   std::chrono::milliseconds timeout_{1};
@@ -64,4 +69,4 @@ class LineSocket {
   std::function<bool()> on_tick_;
 };
 
-}  // namespace vostrel::pop3
+}  // namespace vostrel::net

@@ -1,4 +1,4 @@
-#include "platform/pop3/line_socket.h"
+#include "platform/net/line_socket.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace vostrel::pop3 {
+namespace vostrel::net {
 namespace {
 
 constexpr size_t kChunkSize = 64 * 1024;
@@ -44,7 +44,7 @@ void LineSocket::StartSpan() {
   span_bytes_ = 0;
 }
 
-bool LineSocket::AnswerDeadline(Clock::time_point& deadline) {
+bool LineSocket::SpanDeadline(Clock::time_point& deadline) {
   if (Clock::now() >= span_start_ + timeout_) {
     if (span_bytes_ < kMinBytesPerSpan) return false;
     StartSpan();
@@ -69,9 +69,11 @@ LineSocket::Result LineSocket::WaitFor(short events, Clock::time_point deadline)
   }
 }
 
+void LineSocket::set_timeout(int timeout_ms) { timeout_ = std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1); }
+
 LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeout_ms) {
   Close();
-  timeout_ = std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
+  set_timeout(timeout_ms);
   last_tick_ = Clock::now();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -108,21 +110,27 @@ LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeo
   return result;
 }
 
-LineSocket::Result LineSocket::WriteAll(const std::string& bytes) {
+// A peer that stops reading fills the buffers and the write waits: like an
+// answer, the write must move enough bytes in each span or it times out.
+LineSocket::Result LineSocket::WriteAll(std::string_view bytes) {
   if (fd_ < 0) return Result::kClosed;
   StartSpan();
-  const Clock::time_point deadline = Clock::now() + timeout_;
   size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<size_t>(n);
+      span_bytes_ += static_cast<size_t>(n);
+      if (const Result r = Tick(); r != Result::kOk) return r;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      if (const Result r = WaitFor(POLLOUT, deadline); r != Result::kOk) return r;
+      Clock::time_point deadline;
+      if (!SpanDeadline(deadline)) return Result::kTimeout;
+      if (const Result r = WaitFor(POLLOUT, deadline); r != Result::kOk && r != Result::kTimeout) return r;
     } else {
       return errno == EPIPE || errno == ECONNRESET ? Result::kClosed : Result::kFailed;
     }
   }
+  StartSpan();
   return Result::kOk;
 }
 
@@ -145,7 +153,7 @@ LineSocket::Result LineSocket::Fill() {
     if (errno == ECONNRESET) return Result::kClosed;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Result::kFailed;
     Clock::time_point deadline;
-    if (!AnswerDeadline(deadline)) return Result::kTimeout;
+    if (!SpanDeadline(deadline)) return Result::kTimeout;
     // At the deadline the span is judged again: enough bytes give a new one.
     if (const Result r = WaitFor(POLLIN, deadline); r != Result::kOk && r != Result::kTimeout) return r;
   }
@@ -177,4 +185,4 @@ LineSocket::Result LineSocket::ReadLine(std::string& line, size_t max_length) {
   }
 }
 
-}  // namespace vostrel::pop3
+}  // namespace vostrel::net

@@ -1,8 +1,8 @@
-#include "platform/pop3/server_address.h"
+#include "platform/net/server_address.h"
 
 #include <charconv>
 
-namespace vostrel::pop3 {
+namespace vostrel::net {
 namespace {
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -40,4 +40,4 @@ bool ParseServerText(std::string_view text, int default_port, ServerAddress& out
   return true;
 }
 
-}  // namespace vostrel::pop3
+}  // namespace vostrel::net

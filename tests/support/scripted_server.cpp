@@ -1,4 +1,4 @@
-#include "tests/platform/pop3/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace vostrel::test {
 namespace {
@@ -54,8 +55,14 @@ ScriptedServer::ScriptedServer(std::vector<Script> connections) {
 
 ScriptedServer::~ScriptedServer() {
   stopping_ = true;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   ::close(listen_fd_);
+}
+
+std::vector<std::string> ScriptedServer::Conversation() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  return received();
 }
 
 std::vector<std::string> ScriptedServer::received() const {
@@ -79,19 +86,48 @@ void ScriptedServer::Serve(std::vector<Script> connections) {
   }
 }
 
+bool ScriptedServer::Receive(int fd, std::string& pending) {
+  char buffer[4096];
+  if (!WaitReadable(fd, kPeerWaitMs)) return false;
+  const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+  if (n <= 0) return false;
+  pending.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
 bool ScriptedServer::ReadCommand(int fd, std::string& pending, std::string& line) {
   while (pending.find('\n') == std::string::npos) {
-    char buffer[4096];
-    if (!WaitReadable(fd, kPeerWaitMs)) return false;
-    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-    if (n <= 0) return false;
-    pending.append(buffer, static_cast<size_t>(n));
+    if (!Receive(fd, pending)) return false;
   }
   const size_t end = pending.find('\n');
   line = pending.substr(0, end);
   pending.erase(0, end + 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+bool ScriptedServer::ReadBlock(int fd, std::string& pending, std::string& block) {
+  static constexpr std::string_view kEndMark = "\r\n.\r\n";
+  size_t searched = 0;
+  while (true) {
+    const size_t end = pending.find(kEndMark, searched);
+    if (end != std::string::npos) {
+      block = pending.substr(0, end + kEndMark.size());
+      pending.erase(0, end + kEndMark.size());
+      return true;
+    }
+    searched = pending.size() < kEndMark.size() ? 0 : pending.size() - kEndMark.size() + 1;
+    if (!Receive(fd, pending)) return false;
+  }
+}
+
+void ScriptedServer::Record(std::string entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  received_.push_back(std::move(entry));
+}
+
+void ScriptedServer::WaitUntilStopped() {
+  while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void ScriptedServer::Send(int fd, const std::string& bytes, Pace pace) {
@@ -108,25 +144,25 @@ void ScriptedServer::Send(int fd, const std::string& bytes, Pace pace) {
 void ScriptedServer::Play(int fd, const Script& script) {
   std::string pending;
   for (const Step& step : script) {
-    if (!step.expect.empty()) {
+    if (step.data_block) {
+      std::string block;
+      if (!ReadBlock(fd, pending, block)) return;
+      Record(std::move(block));
+    } else if (!step.expect.empty()) {
       std::string line;
       if (!ReadCommand(fd, pending, line)) return;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back(line);
-      }
+      Record(line);
       if (line != step.expect) return;
     }
+    if (step.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delay_ms));
     Send(fd, step.reply, step.pace);
     if (step.after == After::kClose) return;
+    if (step.after == After::kStopReading) return WaitUntilStopped();
     if (step.after == After::kStall) break;
   }
   // Keep recording until the client hangs up, so tests see anything re-sent.
   std::string line;
-  while (ReadCommand(fd, pending, line)) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    received_.push_back(line);
-  }
+  while (ReadCommand(fd, pending, line)) Record(line);
 }
 
 }  // namespace vostrel::test

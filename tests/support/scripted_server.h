@@ -8,11 +8,13 @@
 
 namespace vostrel::test {
 
-// A one-shot POP3 peer on 127.0.0.1 that plays a script per connection, for
-// the faults a real server will not produce on demand.
+// A one-shot protocol peer on 127.0.0.1 (POP3 or SMTP) that plays a script
+// per connection, for the faults a real server will not produce on demand.
 class ScriptedServer {
  public:
-  enum class After { kNothing, kStall, kClose };
+  // kStall stops answering but goes on reading; kStopReading reads nothing
+  // more, so the client's writes fill the buffers and block.
+  enum class After { kNothing, kStall, kClose, kStopReading };
   // How fast a reply goes out: `bytes` at a time, one piece every `every_ms`.
   struct Pace {
     size_t bytes = 0;
@@ -23,6 +25,8 @@ class ScriptedServer {
     std::string reply;   // bytes sent back verbatim
     After after = After::kNothing;
     Pace pace{};
+    int delay_ms = 0;         // waited before the reply goes out
+    bool data_block = false;  // reads a whole SMTP DATA block instead of one line
   };
   using Script = std::vector<Step>;
 
@@ -33,14 +37,28 @@ class ScriptedServer {
 
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   int port() const { return port_; }
-  // Command lines received so far, in order, over all connections.
+  // A step that reads everything up to and including the end mark
+  // "\r\n.\r\n", recorded as one entry exactly as it came over the wire.
+  static Step DataBlock(std::string reply, int delay_ms = 0) {
+    return {.expect = "", .reply = std::move(reply), .delay_ms = delay_ms, .data_block = true};
+  }
+
+  // Command lines received so far, in order, over all connections; a DATA
+  // block is one entry.
   std::vector<std::string> received() const;
   int connections_accepted() const { return accepted_; }
+  // Ends the script (call it after the client hung up) and returns all that
+  // was received: the whole conversation, so a test sees nothing more came.
+  std::vector<std::string> Conversation();
 
  private:
   void Serve(std::vector<Script> connections);
   void Play(int fd, const Script& script);
   bool ReadCommand(int fd, std::string& pending, std::string& line);
+  bool ReadBlock(int fd, std::string& pending, std::string& block);
+  bool Receive(int fd, std::string& pending);
+  void Record(std::string entry);
+  void WaitUntilStopped();
   void Send(int fd, const std::string& bytes, Pace pace);
 
   int listen_fd_ = -1;
@@ -52,7 +70,7 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-// Greeting, USER and PASS accepted: the usual opening of a script.
+// Greeting, USER and PASS accepted: the usual opening of a POP3 script.
 ScriptedServer::Script LoggedIn(ScriptedServer::Script rest);
 
 }  // namespace vostrel::test

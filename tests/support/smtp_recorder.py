@@ -1,0 +1,64 @@
+"""An SMTP server for the integration tests: aiosmtpd on 127.0.0.1 that
+takes one user's login and records every mail it accepts into a folder.
+
+Usage: smtp_recorder.py FOLDER PORT USER PASSWORD MECHANISMS
+MECHANISMS lists what EHLO offers, as "LOGIN,PLAIN". Mail n is written as
+n.envelope (lines "greeting EHLO|HELO", "auth MECHANISM USER" when logged
+in, "from ADDRESS", one "to ADDRESS" per recipient) and n.eml (the message
+as received, dot-stuffing undone), each written under another name and
+renamed, so a reader sees whole files only. Runs until SIGTERM.
+"""
+import os
+import signal
+import sys
+import threading
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+folder, port, user, password, mechanisms = sys.argv[1:6]
+offered = set(m for m in mechanisms.split(",") if m)
+
+
+def authenticate(server, session, envelope, mechanism, data):
+    if not isinstance(data, LoginPassword):
+        return AuthResult(success=False, handled=False)
+    if data.login.decode() == user and data.password.decode() == password:
+        return AuthResult(success=True, auth_data=(mechanism, data.login.decode()))
+    return AuthResult(success=False, handled=False)
+
+
+def write_whole(path, data):
+    with open(path + ".part", "wb") as out:
+        out.write(data)
+    os.rename(path + ".part", path)
+
+
+class Recorder:
+    def __init__(self):
+        self.count = 0
+        self.lock = threading.Lock()
+
+    async def handle_DATA(self, server, session, envelope):
+        lines = ["greeting " + ("EHLO" if session.extended_smtp else "HELO")]
+        if session.authenticated and session.auth_data:
+            lines.append("auth %s %s" % session.auth_data)
+        lines.append("from " + envelope.mail_from)
+        lines += ["to " + rcpt for rcpt in envelope.rcpt_tos]
+        with self.lock:
+            self.count += 1
+            base = os.path.join(folder, str(self.count))
+        write_whole(base + ".eml", envelope.original_content)
+        write_whole(base + ".envelope", ("\n".join(lines) + "\n").encode())
+        return "250 2.0.0 accepted"
+
+
+excluded = [m for m in ("LOGIN", "PLAIN") if m not in offered]
+controller = Controller(Recorder(), hostname="127.0.0.1", port=int(port), authenticator=authenticate,
+                        auth_require_tls=False, auth_exclude_mechanism=excluded, server_hostname="mail.test")
+stopped = threading.Event()
+signal.signal(signal.SIGTERM, lambda *_: stopped.set())
+controller.start()
+write_whole(os.path.join(folder, "ready"), b"")
+stopped.wait()
+controller.stop()
