@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/mime/base64_encode.h"
+#include "platform/text/base64.h"
 #include "platform/mime/message_builder.h"
 
 namespace vostrel::bench {
@@ -43,7 +43,7 @@ void BM_Base64Lines(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    mime::AppendBase64Lines(data, out);
+    text::AppendBase64Lines(data, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/mime/base64_encode.h"
+#include "platform/text/base64.h"
 #include "platform/text/encoding.h"
 
 namespace vostrel::mime {
@@ -61,7 +61,7 @@ std::string EncodeWords(std::string_view utf8) {
     out += "=?";
     out += charset;
     out += "?B?";
-    AppendBase64(run, out);
+    text::AppendBase64(run, out);
     out += "?=";
   }
   return out;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/mime/base64_encode.h"
+#include "platform/text/base64.h"
 #include "platform/mime/header_words.h"
 #include "platform/mime/mail_date_text.h"
 #include "platform/text/encoding.h"
@@ -18,7 +18,7 @@ constexpr size_t kLongestMessageId = 250;
 constexpr size_t kLongestBoundary = 70;
 constexpr int kMinutesPerDay = 24 * 60;
 // Attachment bytes encoded per sink piece: whole Base64 lines, about 78 KB out.
-constexpr size_t kPieceBytes = kBase64LineBytes * 1024;
+constexpr size_t kPieceBytes = text::kBase64LineBytes * 1024;
 
 bool HasControlByte(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) {
@@ -177,7 +177,7 @@ bool WriteBase64(const MessageSink& sink, std::string head, std::string_view byt
   do {
     const std::string_view chunk = bytes.substr(0, kPieceBytes);
     bytes.remove_prefix(chunk.size());
-    AppendBase64Lines(chunk, piece);
+    text::AppendBase64Lines(chunk, piece);
     if (!piece.empty() && !sink(piece)) return false;
     piece.clear();
   } while (!bytes.empty());

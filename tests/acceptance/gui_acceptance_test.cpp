@@ -4,6 +4,8 @@
 // open, their frames, and their pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -91,20 +93,46 @@ class GuiAcceptance : public ::testing::Test {
     return WaitUntil([this] { return OpenMenus().empty(); }, kMenuTimeoutMs);
   }
 
+  // The program's windows other than the main window and its menus.
+  std::vector<std::string> OtherWindows() {
+    std::vector<std::string> windows;
+    for (const std::string& window : x().VisibleWindows("vostrel"))
+      if (window != main_window_ && !x().IsPopup(window)) windows.push_back(window);
+    return windows;
+  }
+  // A command chosen may open its window (reply opens the compose window):
+  // it is closed as a person closes it, with the window manager's Alt+F4.
+  void CloseWindowsOpenedSince(const std::vector<std::string>& before) {
+    const auto opened_since = [&] {
+      std::vector<std::string> opened;
+      for (const std::string& window : OtherWindows())
+        if (std::find(before.begin(), before.end(), window) == before.end()) opened.push_back(window);
+      return opened;
+    };
+    Pause(400);
+    for (const std::string& window : opened_since()) x().XDo("windowactivate --sync " + window + " key alt+F4");
+    WaitUntil([&] { return opened_since().empty(); }, kMenuTimeoutMs);
+  }
+
   // An enabled item runs when its accelerator key is pressed in the open menu,
   // which then closes; a disabled one does nothing and the menu stays open.
+  bool Chosen(const std::string& accelerator) {
+    const std::vector<std::string> before = OtherWindows();
+    Key(accelerator);
+    const bool closed = MenuCloses();
+    if (closed) CloseWindowsOpenedSince(before);
+    return closed;
+  }
   bool ChosenFromFileMenuAndOn(int menus_right, const std::string& accelerator) {
     ClickAt(kFileMenuX, kFileMenuY);
     if (!MenuOpens()) return false;
     for (int i = 0; i < menus_right; ++i) Key("Right");
-    Key(accelerator);
-    return MenuCloses();
+    return Chosen(accelerator);
   }
   bool ChosenFromMailPopup(const std::string& accelerator) {
     ClickAt(kMailListRowsX, kMailListRowsY, 3);
     if (!MenuOpens()) return false;
-    Key(accelerator);
-    return MenuCloses();
+    return Chosen(accelerator);
   }
 
   ProgramHarness harness_;  // only prepares the folder; the program runs as its own process
