@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/acceptance/x_session.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 namespace {

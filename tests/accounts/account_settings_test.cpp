@@ -18,7 +18,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/test_driver.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 namespace {

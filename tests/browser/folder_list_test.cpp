@@ -5,7 +5,7 @@
 #include "browser/mail_list.h"
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "browser/mail_view.h"
 #include "platform/gui/test_driver.h"
 #include "platform/text/encoding.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/loopback_listener.h"
 
 namespace vostrel::test {

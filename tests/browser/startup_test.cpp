@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "assets/assets.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "platform/gui/event_loop.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/test_driver.h"

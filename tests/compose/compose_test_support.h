@@ -6,7 +6,7 @@
 
 #include "core/mail_record.h"
 #include "platform/gui/window.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 

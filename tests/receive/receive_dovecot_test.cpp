@@ -13,7 +13,7 @@
 #include "core/store_schemas.h"
 #include "platform/gui/test_driver.h"
 #include "platform/store/record_file.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/platform/pop3/dovecot_server.h"
 #include "tests/receive/mail_fixtures.h"
 #include "tests/support/real_server.h"

@@ -16,7 +16,7 @@
 #include "core/store_schemas.h"
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/scripted_server.h"
 
 namespace vostrel::test {

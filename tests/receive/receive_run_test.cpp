@@ -11,7 +11,7 @@
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
 #include "receive/receive_run.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/scripted_server.h"
 #include "tests/receive/mail_fixtures.h"
 #include "tests/support/file_size_limit.h"

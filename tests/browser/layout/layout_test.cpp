@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gui/test_driver.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 #include <stdexcept>
 
