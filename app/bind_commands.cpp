@@ -1,11 +1,15 @@
 // The one place that knows every subsystem: it fills the program's command
 // table that menus, pop-up menus and tool buttons run.
+#include <memory>
+
 #include "accounts/account_settings_window.h"
 #include "app/program_start.h"
 #include "browser/about_window.h"
 #include "browser/home_page.h"
 #include "compose/compose_commands.h"
 #include "core/program.h"
+#include "manage/export_mail_text.h"
+#include "manage/raw_message_command.h"
 #include "receive/receive_run.h"
 
 namespace vostrel::app {
@@ -18,6 +22,11 @@ void BindCommands(core::Program& program) {
   c.open_home_page = [&program] { browser::OpenHomePage(program); };
   c.open_new_mail = [&program] { compose::OpenNewMail(program); };
   c.open_reply = [&program] { compose::OpenReply(program); };
+  // The export's save dialog offers the file chosen last, for the whole run.
+  c.export_mail_as_text = [&program, dialog = std::make_shared<manage::SaveTextDialog>()] {
+    manage::ExportMailAsText(program, *dialog);
+  };
+  c.show_raw_message = [&program] { manage::ShowRawMessage(program); };
 }
 
 }  // namespace vostrel::app
