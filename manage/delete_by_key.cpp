@@ -29,8 +29,7 @@ void RemoveRecordsOf(core::StoreSet& stores, const char* alias, const char* fiel
   for (const std::string& key : keys) AppendPositionsOf(stores, field, key, positions);
   if (positions.empty()) return;
   std::sort(positions.begin(), positions.end());
-  stores.DeleteMatching(
-      [&] { return std::binary_search(positions.begin(), positions.end(), stores.CurrentRecord()); });
+  stores.DeleteMatching([&] { return std::binary_search(positions.begin(), positions.end(), stores.CurrentRecord()); });
   stores.PurgeDeleted();
 }
 

@@ -2,6 +2,7 @@
 // their attachments; each mail by its own stored status; the list rebuilt.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -192,8 +193,8 @@ TEST(DeleteFromEachFolder, EveryOtherStatusBecomesThree) {
 // records went before it was looked up; B, not selected, stays.
 TEST_F(DeleteMails, SeveralMailsInOneCommandEachByItsOwnStatus) {
   harness_.AddMails({{.id = "A"}, {.id = "B"}, {.id = "C", .attachment_count = 1}, {.id = "D"}, {.id = "E"}});
-  harness_.AddAttachments({{.mail_id = "C", .file_name = "c1"}, {.mail_id = "B", .file_name = "b1"},
-                           {.mail_id = "C", .file_name = "c2"}});
+  harness_.AddAttachments(
+      {{.mail_id = "C", .file_name = "c1"}, {.mail_id = "B", .file_name = "b1"}, {.mail_id = "C", .file_name = "c2"}});
   harness_.Start();
   SelectKeys({"E", "C", "A", "D"});
   SetStoredStatus("C", core::kDeletedFolderStatus);
@@ -212,8 +213,8 @@ TEST(DeletesForGood, StatusComparedWithinTolerance) {
   const struct {
     double status;
     bool for_good;
-  } cases[] = {{3.0, true},  {3.5, false}, {3 + 5e-8, true}, {3 - 5e-8, true}, {3 + 2e-7, false},
-               {2.9999998, false}, {1, false}, {2, false}, {4, false}, {0, false}};
+  } cases[] = {{3.0, true},        {3.5, false}, {3 + 5e-8, true}, {3 - 5e-8, true}, {3 + 2e-7, false},
+               {2.9999998, false}, {1, false},   {2, false},       {4, false},       {0, false}};
   for (const auto& c : cases) EXPECT_EQ(manage::DeletesForGood(c.status), c.for_good) << c.status;
 }
 
@@ -234,6 +235,17 @@ TEST_F(DeleteMails, NothingSelectedChangesNothingAndListsAgain) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"r1", "r9"}));
   EXPECT_EQ(Statuses(), (std::map<std::string, double>{{"d1", 3}, {"r1", 1}, {"r9", 1}}));
   EXPECT_EQ(StoredAttachments(), (Attachments{{"r1", "a"}, {"d1", "d"}}));
+}
+
+// Without a mail store (it did not open at start) the command changes no
+// other store and the list stays empty.
+TEST_F(DeleteMails, WithoutAMailStoreNothingElseIsTouched) {
+  harness_.AddAttachments({{.mail_id = "", .file_name = "a"}});
+  std::filesystem::remove(harness_.Path("data.edb"));
+  harness_.Start();
+  PressDelete();
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_EQ(StoredAttachments(), (Attachments{{"", "a"}}));
 }
 
 // Two mails saved from the compose window, deleted one at a time: each
