@@ -8,6 +8,7 @@
 #include "browser/home_page.h"
 #include "compose/compose_commands.h"
 #include "core/program.h"
+#include "manage/delete_mails.h"
 #include "manage/export_mail_text.h"
 #include "manage/raw_message_command.h"
 #include "receive/receive_run.h"
@@ -27,6 +28,7 @@ void BindCommands(core::Program& program) {
     manage::ExportMailAsText(program, *dialog);
   };
   c.show_raw_message = [&program] { manage::ShowRawMessage(program); };
+  c.delete_selected_mails = [&program] { manage::DeleteSelectedMails(program); };
 }
 
 }  // namespace vostrel::app
