@@ -5,6 +5,7 @@
 #include "browser/about_window.h"
 #include "browser/home_page.h"
 #include "compose/compose_commands.h"
+#include "compose/send_mail.h"
 #include "core/program.h"
 #include "receive/receive_run.h"
 
@@ -18,6 +19,8 @@ void BindCommands(core::Program& program) {
   c.open_home_page = [&program] { browser::OpenHomePage(program); };
   c.open_new_mail = [&program] { compose::OpenNewMail(program); };
   c.open_reply = [&program] { compose::OpenReply(program); };
+  c.send_queued_mails = [&program] { compose::SendQueuedMails(program); };
+  c.send_composed_mail = [&program](const core::ComposedMail& mail) { compose::SendComposedMail(program, mail); };
 }
 
 }  // namespace vostrel::app
