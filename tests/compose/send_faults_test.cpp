@@ -2,6 +2,7 @@
 // on demand. Each test ends with the whole conversation the server saw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,57 @@ TEST_F(SendFaults, UnusableAddressesAreSaidAndNothingOfThatMailIsSent) {
   ASSERT_EQ(conversation.size(), 6u);
   EXPECT_EQ(conversation[1], kMailFrom);
   EXPECT_EQ(conversation[2], "RCPT TO:<ok@x.test>");
+}
+
+// While the program waits for the answer to the end of a mail (which may
+// take minutes), it takes no input but closing the program, which ends the
+// run at once: the mail stays queued and nothing more is sent.
+TEST_F(SendFaults, ClosingTheProgramEndsAQueueWaitingForTheServer) {
+  ScriptedServer server({Greeted({{kMailFrom, "250 ok\r\n"},
+                                  {"RCPT TO:<a@x.test>", "250 ok\r\n"},
+                                  {"DATA", "354 go on\r\n"},
+                                  {.expect = "", .reply = "", .after = After::kStall, .data_block = true}})});
+  Start(server, {{.id = "q1", .to = "a@x.test"}, {.id = "q2", .to = "b@x.test"}});
+  core::MainWindow& w = harness_.window();
+  int windows_opened = 0;
+  gui::SetModalHook([&](gui::Window&) { ++windows_opened; });
+  RunWhen([&] { return server.received().size() == 5; },
+          [&] {
+            driver::ClickToolButton(*w.tool_bar, kNewMailButton);
+            driver::ClickMenuItem(*w.exit_item);
+          });
+  const auto start = std::chrono::steady_clock::now();
+  SendQueue();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_FALSE(w.window->IsOpen());
+  EXPECT_EQ(windows_opened, 0);
+  EXPECT_EQ(MailStatuses(harness_), (std::vector<int>{2, 2}));
+  EXPECT_EQ(server.Conversation().size(), 5u);
+}
+
+// While the window's mail is on its way the window takes no input: a second
+// press of its send button sends nothing more.
+TEST_F(SendFaults, TheComposeWindowTakesNoInputWhileItsMailIsSent) {
+  ScriptedServer server({Greeted({{kMailFrom, "250 ok\r\n"},
+                                  {"RCPT TO:<a@x.test>", "250 ok\r\n"},
+                                  {"DATA", "354 go on\r\n"},
+                                  ScriptedServer::DataBlock("250 accepted\r\n", 500),
+                                  {"QUIT", "221 bye\r\n"}})});
+  Start(server);
+  StatusTexts status(harness_);
+  InComposeWindow(harness_, kNewMailButton, [&](gui::Window& window) {
+    ComposeBox(window, "收件人编辑框").SetText("a@x.test");
+    RunWhen([&] { return server.received().size() == 5; },
+            [&] {
+              PressComposeButton(window, "发送邮件按钮");
+              driver::TypeInto(ComposeBox(window, "主题编辑框"), "typed");
+            });
+    PressComposeButton(window, "发送邮件按钮");
+    EXPECT_EQ(ComposeBox(window, "主题编辑框").Text(), "");
+  });
+  EXPECT_EQ(status.texts(), (Lines{"正在连接发信服务器......", "连接邮件服务器成功,正在发送邮件", "发送邮件成功!"}));
+  EXPECT_EQ(server.Conversation().size(), 6u);
+  EXPECT_EQ(server.connections_accepted(), 1);
 }
 
 }  // namespace

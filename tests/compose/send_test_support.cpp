@@ -1,9 +1,11 @@
 #include "tests/compose/send_test_support.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "core/store_schemas.h"
+#include "platform/gui/event_loop.h"
 #include "tools/store_files.h"
 
 namespace vostrel::test {
@@ -58,6 +60,15 @@ StatusTexts::StatusTexts(ProgramHarness& harness) {
   harness.window().status_bar->on_text_set = [this](int pane, const std::string& text) {
     if (pane == 0) texts_.push_back(text);
   };
+}
+
+void RunWhen(std::function<bool()> condition, std::function<void()> task) {
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [condition = std::move(condition), task = std::move(task), self = std::weak_ptr(look)] {
+    if (condition()) return task();
+    if (auto again = self.lock()) gui::PostTask([again] { (*again)(); });
+  };
+  gui::PostTask([look] { (*look)(); });
 }
 
 std::string HeaderLine(const std::string& message, const std::string& name) {

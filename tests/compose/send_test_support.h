@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class StatusTexts {
  private:
   std::vector<std::string> texts_;
 };
+
+// Runs `task` from the event loop once `condition` holds, looking again
+// each time events run (as they do while the program waits on the network).
+void RunWhen(std::function<bool()> condition, std::function<void()> task);
 
 // The value of the header `name` in `message` (its first line only), "" when absent.
 std::string HeaderLine(const std::string& message, const std::string& name);
