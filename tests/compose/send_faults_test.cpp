@@ -46,8 +46,9 @@ class SendFaults : public ::testing::Test {
  protected:
   void TearDown() override { gui::ClearModalHook(); }
 
-  void Start(const ScriptedServer& server, const std::vector<QueuedMail>& mails = {}) {
-    AddQueuedMails(harness_, mails);
+  void Start(const ScriptedServer& server, const std::vector<QueuedMail>& mails = {},
+             const std::vector<TestAttachment>& files = {}) {
+    AddQueuedMails(harness_, mails, files);
     WriteSendAccount(harness_, {.smtp_server = server.address(), .password = ""});
     harness_.Start();
   }
@@ -141,6 +142,23 @@ TEST_F(SendFaults, UnusableAddressesAreSaidAndNothingOfThatMailIsSent) {
   ASSERT_EQ(conversation.size(), 6u);
   EXPECT_EQ(conversation[1], kMailFrom);
   EXPECT_EQ(conversation[2], "RCPT TO:<ok@x.test>");
+}
+
+// A server that stops reading in the middle of a mail's file: the write
+// gives up after the time-out and the text names the part it failed in.
+TEST_F(SendFaults, AServerThatStopsReadingDuringAFileIsSaidAsAFileFailure) {
+  ScriptedServer server({Greeted({{kMailFrom, "250 ok\r\n"},
+                                  {"RCPT TO:<a@x.test>", "250 ok\r\n"},
+                                  {"DATA", "354 go on\r\n", After::kStopReading}})});
+  // Far more than the socket buffers hold.
+  Start(server, {{.id = "f", .to = "a@x.test", .attachment_count = 1}},
+        {{.mail_id = "f", .file_name = "big.bin", .data = std::string(8 << 20, 'x')}});
+  StatusTexts status(harness_);
+  SendQueue();
+  ASSERT_GE(status.texts().size(), 4u);
+  EXPECT_EQ(status.texts()[3], "发送附件数据失败!");
+  EXPECT_EQ(MailStatuses(harness_), std::vector<int>{2});
+  EXPECT_EQ(server.Conversation().size(), 4u);
 }
 
 // While the program waits for the answer to the end of a mail (which may
