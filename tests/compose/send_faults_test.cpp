@@ -103,9 +103,9 @@ TEST_F(SendFaults, AfterATimeOutTheNextMailGoesOverAFreshConnection) {
   EXPECT_EQ(server.connections_accepted(), 2);
 }
 
-// Mails whose addresses cannot be used fail with their texts, in the order
-// the checks run, and send nothing to the server; the good one still goes.
-TEST_F(SendFaults, UnusableAddressesAreSaidAndNothingOfThatMailIsSent) {
+// Mails whose addresses cannot be used, or whose files are not all stored,
+// fail with their texts and send nothing to the server; the good one still goes.
+TEST_F(SendFaults, MailsThatCannotGoAreSaidAndNothingOfThemIsSent) {
   const struct {
     QueuedMail mail;
     const char* text;
@@ -116,6 +116,8 @@ TEST_F(SendFaults, UnusableAddressesAreSaidAndNothingOfThatMailIsSent) {
       {{.to = "a@x.test", .cc = "tab\tinside@x.test"}, "目的邮件地址格式错误!"},
       {{.to = "a@x.test", .sender = "not an address"}, "发信人邮件地址格式错误!"},
       {{.to = "a@x.test", .reply_to = "r@x.test>"}, "回复邮件地址格式错误!"},
+      // Its file is missing from the store: the mail would arrive without it.
+      {{.to = "a@x.test", .attachment_count = 1}, "读取邮件附件失败!"},
       {{.to = " ; ,"}, "未指定发送地址!"},
   };
   std::vector<QueuedMail> mails;
@@ -130,14 +132,14 @@ TEST_F(SendFaults, UnusableAddressesAreSaidAndNothingOfThatMailIsSent) {
   mails.push_back({.id = "good", .to = "ok@x.test"});
   expected.push_back("正在发送第" + std::to_string(++k) + "封邮件");
   expected.push_back("发送邮件成功；共发送1封邮件。");
-  expected.push_back("共发送1封邮件；7封邮件发送失败，留待下次发送：未指定发送地址!");
+  expected.push_back("共发送1封邮件；8封邮件发送失败，留待下次发送：未指定发送地址!");
 
   ScriptedServer server({Greeted(AcceptedThenQuit("ok@x.test"))});
   Start(server, mails);
   StatusTexts status(harness_);
   SendQueue();
   EXPECT_EQ(status.texts(), expected);
-  EXPECT_EQ(MailStatuses(harness_), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 4}));
+  EXPECT_EQ(MailStatuses(harness_), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 4}));
   const Lines conversation = server.Conversation();
   ASSERT_EQ(conversation.size(), 6u);
   EXPECT_EQ(conversation[1], kMailFrom);
