@@ -57,16 +57,18 @@ class PartTagger {
   explicit PartTagger(std::string_view boundary) : attachment_start_("\r\n\r\n--" + std::string(boundary)) {}
 
   smtp::MessagePart PartOf(std::string_view piece) {
-    if (pieces_++ == 0) return part_;
+    if (!header_written_) {
+      header_written_ = true;
+      return smtp::MessagePart::kHeader;
+    }
     if (piece.starts_with(attachment_start_)) part_ = smtp::MessagePart::kAttachment;
-    else if (part_ == smtp::MessagePart::kHeader) part_ = smtp::MessagePart::kText;
     return part_;
   }
 
  private:
   std::string attachment_start_;
-  int pieces_ = 0;
-  smtp::MessagePart part_ = smtp::MessagePart::kHeader;
+  bool header_written_ = false;
+  smtp::MessagePart part_ = smtp::MessagePart::kText;
 };
 
 smtp::MessageProducer Producer(const mime::OutgoingMail& mail, const mime::MessageStamp& stamp) {

@@ -28,8 +28,9 @@ struct QueueRun {
 std::optional<std::vector<mime::OutgoingAttachment>> StoredFiles(core::StoreSet& stores,
                                                                    const core::MailRecord& mail) {
   std::vector<mime::OutgoingAttachment> files;
-  // An empty key would match files no mail of ours owns.
-  if (mail.attachment_count <= 0 || mail.id.empty()) return files;
+  if (mail.attachment_count <= 0) return files;
+  // An empty key would match files that are not this mail's.
+  if (mail.id.empty()) return std::nullopt;
   stores.SelectStore(core::kAttachmentAlias);
   if (!stores.HasCurrentStore()) return std::nullopt;
   stores.GoToFirstRecord();
@@ -51,22 +52,22 @@ std::string SendStoredMail(SendSession& session, core::StoreSet& stores, const c
 
 std::string SentText(int sent) { return "发送邮件成功；共发送" + std::to_string(sent) + "封邮件。"; }
 
-// The run's last word: what was sent and, when some failed, how many and
-// the reason of the last failure (the texts of earlier ones went by).
-std::string ClosingText(const QueueRun& run) {
-  if (run.failed == 0) return SentText(run.sent);
+// The last word of a run in which some mail failed (otherwise the last
+// success text says it all): how many were sent, how many failed, and why
+// the last one did (the texts of earlier ones went by).
+std::string FailureClosingText(const QueueRun& run) {
   return "共发送" + std::to_string(run.sent) + "封邮件；" + std::to_string(run.failed) +
          "封邮件发送失败，留待下次发送：" + run.last_failure;
 }
 
-// Sends the queued mail at `position`. `connected` says the run had a
-// connection: one that a failed mail cost is opened afresh first, so that a
-// late reply to the last mail is never read as the answer to this one.
-void SendQueuedMail(SendSession& session, core::Program& program, int64_t position, bool connected,
+// Sends the queued mail at `position`. When the run had a connection, one
+// that a failed mail cost is opened afresh first, so that a late reply to
+// that mail is never read as the answer to this one.
+void SendQueuedMail(SendSession& session, core::Program& program, int64_t position, bool had_connection,
                     QueueRun& run) {
   core::StoreSet& stores = program.stores;
   session.ShowStatus("正在发送第" + std::to_string(++run.visited) + "封邮件");
-  if (connected && !session.client().IsConnected()) session.client().Reconnect();
+  if (had_connection && !session.client().IsConnected()) session.client().Reconnect();
   stores.SelectStore(core::kMailAlias);
   stores.GoToRecord(position);
   const std::string failure = SendStoredMail(session, stores, core::ReadCurrentMail(stores));
@@ -113,7 +114,7 @@ void SendQueuedMails(core::Program& program) {
     SendQueuedMail(session, program, position, connected, run);
     if (session.ProgramClosing()) return;
   }
-  if (run.failed > 0) session.ShowStatus(ClosingText(run));
+  if (run.failed > 0) session.ShowStatus(FailureClosingText(run));
   session.client().Disconnect();
   browser::ListFolderMails(program);
 }
