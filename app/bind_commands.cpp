@@ -7,6 +7,7 @@
 #include "browser/about_window.h"
 #include "browser/home_page.h"
 #include "compose/compose_commands.h"
+#include "compose/send_mail.h"
 #include "core/program.h"
 #include "manage/delete_mails.h"
 #include "manage/export_mail_text.h"
@@ -23,6 +24,8 @@ void BindCommands(core::Program& program) {
   c.open_home_page = [&program] { browser::OpenHomePage(program); };
   c.open_new_mail = [&program] { compose::OpenNewMail(program); };
   c.open_reply = [&program] { compose::OpenReply(program); };
+  c.send_queued_mails = [&program] { compose::SendQueuedMails(program); };
+  c.send_composed_mail = [&program](const core::ComposedMail& mail) { compose::SendComposedMail(program, mail); };
   // The export's save dialog offers the file chosen last, for the whole run.
   c.export_mail_as_text = [&program, dialog = std::make_shared<manage::SaveTextDialog>()] {
     manage::ExportMailAsText(program, *dialog);

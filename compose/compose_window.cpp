@@ -9,6 +9,7 @@
 #include "compose/save_mail.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
+#include "platform/gui/busy_wait.h"
 #include "platform/gui/button.h"
 #include "platform/gui/dialog_builder.h"
 #include "platform/gui/list_view.h"
@@ -103,8 +104,12 @@ void ShowComposeWindow(core::Program& program) {
   const ComposeBoxes boxes = BoxesOf(controls);
   program.state.pending_attachments.clear();
   window.on_created = [&program, &boxes] { FillComposeWindow(program, boxes); };
-  controls.Get<gui::Button>("发送邮件按钮").on_click = [&program, &boxes] {
-    if (program.commands.send_composed_mail) program.commands.send_composed_mail(ReadMail(boxes));
+  controls.Get<gui::Button>("发送邮件按钮").on_click = [&program, &boxes, &window] {
+    if (!program.commands.send_composed_mail) return;
+    // The send waits on the network: meanwhile this window paints but takes
+    // no input, so the mail and its files cannot change or go twice at once.
+    const gui::BusyWait busy(window, {});
+    program.commands.send_composed_mail(ReadMail(boxes));
   };
   controls.Get<gui::Button>("保存邮件按钮").on_click = [&program, &boxes] {
     SaveComposedMail(program, ReadMail(boxes));

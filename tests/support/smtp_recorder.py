@@ -1,12 +1,15 @@
 """An SMTP server for the integration tests: aiosmtpd on 127.0.0.1 that
 takes one user's login and records every mail it accepts into a folder.
 
-Usage: smtp_recorder.py FOLDER PORT USER PASSWORD MECHANISMS
-MECHANISMS lists what EHLO offers, as "LOGIN,PLAIN". Mail n is written as
+Usage: smtp_recorder.py FOLDER PORT USER PASSWORD MECHANISMS [MAILDIR]
+MECHANISMS lists what EHLO offers, as "LOGIN,PLAIN". A recipient whose
+local part begins with "refused" is answered 550. Mail n is written as
 n.envelope (lines "greeting EHLO|HELO", "auth MECHANISM USER" when logged
 in, "from ADDRESS", one "to ADDRESS" per recipient) and n.eml (the message
 as received, dot-stuffing undone), each written under another name and
-renamed, so a reader sees whole files only. Runs until SIGTERM.
+renamed, so a reader sees whole files only. With MAILDIR each message is
+also delivered there as a new mail (written under tmp, renamed into new).
+Runs until SIGTERM.
 """
 import os
 import signal
@@ -17,6 +20,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 folder, port, user, password, mechanisms = sys.argv[1:6]
+maildir = sys.argv[6] if len(sys.argv) > 6 else ""
 offered = set(m for m in mechanisms.split(",") if m)
 
 
@@ -34,10 +38,23 @@ def write_whole(path, data):
     os.rename(path + ".part", path)
 
 
+def deliver(number, data):
+    name = "%d.M%dP%d.recorder" % (1700000000 + number, number, os.getpid())
+    with open(os.path.join(maildir, "tmp", name), "wb") as out:
+        out.write(data)
+    os.rename(os.path.join(maildir, "tmp", name), os.path.join(maildir, "new", name))
+
+
 class Recorder:
     def __init__(self):
         self.count = 0
         self.lock = threading.Lock()
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.split("@")[0].startswith("refused"):
+            return "550 5.1.1 <%s>: recipient refused" % address
+        envelope.rcpt_tos.append(address)
+        return "250 2.1.5 ok"
 
     async def handle_DATA(self, server, session, envelope):
         lines = ["greeting " + ("EHLO" if session.extended_smtp else "HELO")]
@@ -47,8 +64,11 @@ class Recorder:
         lines += ["to " + rcpt for rcpt in envelope.rcpt_tos]
         with self.lock:
             self.count += 1
-            base = os.path.join(folder, str(self.count))
+            number = self.count
+            base = os.path.join(folder, str(number))
         write_whole(base + ".eml", envelope.original_content)
+        if maildir:
+            deliver(number, envelope.original_content)
         write_whole(base + ".envelope", ("\n".join(lines) + "\n").encode())
         return "250 2.0.0 accepted"
 

@@ -72,6 +72,11 @@ SmtpServer::~SmtpServer() {
   if (!folder_.empty() && std::getenv("VOSTREL_KEEP_SMTP") == nullptr) fs::remove_all(folder_, ignored);
 }
 
+void SmtpServer::SetLogin(std::string user, std::string password) {
+  user_ = std::move(user);
+  password_ = std::move(password);
+}
+
 bool SmtpServer::IsInstalled() {
   if (::access(kPython, X_OK) != 0) return false;
   const pid_t pid = Spawn({"-c", "import aiosmtpd.controller"}, "/dev/null");
@@ -91,8 +96,10 @@ bool SmtpServer::Start() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = FreeLoopbackPort();
     if (port_ == 0) return false;
-    pid_ = Spawn({SMTP_RECORDER_SCRIPT, folder_, std::to_string(port_), user_, password_, mechanisms_},
-                 (fs::path(folder_) / "server.log").string());
+    std::vector<std::string> args = {SMTP_RECORDER_SCRIPT, folder_, std::to_string(port_), user_, password_,
+                                     mechanisms_};
+    if (!maildir_.empty()) args.push_back(maildir_);
+    pid_ = Spawn(args, (fs::path(folder_) / "server.log").string());
     if (pid_ < 0) return false;
     if (WaitUntilListening()) return true;
     Stop();

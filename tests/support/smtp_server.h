@@ -21,6 +21,11 @@ class SmtpServer {
   // Debian's python3 with python3-aiosmtpd.
   static bool IsInstalled();
 
+  // The login it takes (before Start); by default its own user.
+  void SetLogin(std::string user, std::string password);
+  // Also delivers every accepted message into this Maildir (before Start).
+  void DeliverInto(std::string maildir) { maildir_ = std::move(maildir); }
+
   // Starts the server and waits until it accepts connections.
   bool Start();
   void Stop();
@@ -39,7 +44,8 @@ class SmtpServer {
     std::vector<std::string> recipients;
     std::string message;  // as received, dot-stuffing undone
   };
-  // Every mail accepted so far, in order. A mail is recorded before the
+  // Every mail accepted so far, in order (a recipient whose local part
+  // begins with "refused" is answered 550 and is not among them). A mail is recorded before the
   // server answers its end mark, so a client that got 250 finds it here.
   std::vector<Mail> Mails() const;
 
@@ -48,6 +54,7 @@ class SmtpServer {
 
   std::string mechanisms_;
   std::string folder_;
+  std::string maildir_;
   std::string user_ = "sender";
   std::string password_ = "smtp-secret";
   int port_ = 0;

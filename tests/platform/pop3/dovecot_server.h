@@ -28,6 +28,10 @@ class DovecotServer {
   const std::string& password() const { return password_; }
   const std::string& folder() const { return folder_; }
 
+  // The user's Maildir (with new, cur and tmp once started), for a server
+  // that delivers into it.
+  std::string maildir() const { return folder_ + "/Maildir"; }
+
   // Drops a message into the Maildir as a new mail; the bytes are kept as given.
   bool AddMessage(const std::string& raw);
   void ClearMailbox();

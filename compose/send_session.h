@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/gui/busy_wait.h"
+#include "platform/smtp/smtp_client.h"
+
+namespace vostrel::core {
+class Program;
+}
+
+namespace vostrel::compose {
+
+// What both send commands share: the SMTP client and the wait on the
+// network. While a session lives the main window paints but takes no input
+// except closing the program, which stops the step under way.
+class SendSession {
+ public:
+  explicit SendSession(core::Program& program);
+  SendSession(const SendSession&) = delete;
+  SendSession& operator=(const SendSession&) = delete;
+
+  // Connects with the sending server, user name and password of the account
+  // store's current record, port 25 unless the server text names one.
+  bool Connect();
+  // Replaces the text of the status bar's first pane and lets it paint.
+  void ShowStatus(const std::string& text);
+  bool ProgramClosing() const;
+
+  smtp::SmtpClient& client() { return client_; }
+
+ private:
+  core::Program& program_;
+  std::optional<gui::BusyWait> busy_;
+  smtp::SmtpClient client_;
+};
+
+}  // namespace vostrel::compose
