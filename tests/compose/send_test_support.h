@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/mail_record.h"
-#include "tests/browser/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 
