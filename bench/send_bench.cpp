@@ -173,7 +173,7 @@ void SendWithSmtplib(const test::SmtpServer& server, const std::vector<std::stri
                            "for name in sys.argv[4:]:\n"
                            "    s.sendmail('" << kSender << "', ['" << kRecipient << "'], open(name, 'rb').read())\n"
                            "s.quit()\n";
-  std::vector<std::string> argv = {"python3", script.string(), std::to_string(server.port()), server.user(),
+  std::vector<std::string> argv = {"/usr/bin/python3", script.string(), std::to_string(server.port()), server.user(),
                                    server.password()};
   argv.insert(argv.end(), files.begin(), files.end());
   if (Run(argv) != 0) throw std::runtime_error("smtplib failed");

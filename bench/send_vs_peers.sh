@@ -9,10 +9,10 @@ build=${1:-build-bench}
 [ $# -gt 0 ] && shift
 driver="$build/bench/send_bench"
 [ -x "$driver" ] || { echo "missing $driver: build the send_bench target" >&2; exit 1; }
-python3 -c 'import aiosmtpd' 2>/dev/null || { echo "install python3-aiosmtpd" >&2; exit 1; }
+/usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null || { echo "install python3-aiosmtpd" >&2; exit 1; }
 command -v msmtp >/dev/null 2>&1 || { echo "install msmtp (apt-get install -y msmtp)" >&2; exit 1; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"\
      "$(awk '/MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo) RAM"
-echo "msmtp: $(msmtp --version | head -1); python: $(python3 --version)"
+echo "msmtp: $(msmtp --version | head -1); python: $(/usr/bin/python3 --version)"
 QT_QPA_PLATFORM=offscreen exec "$driver" "$@"

@@ -13,8 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/mail_record.h"
+#include "core/store_schemas.h"
 #include "tests/acceptance/x_session.h"
+#include "tests/platform/pop3/dovecot_server.h"
+#include "tests/receive/mail_fixtures.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/real_server.h"
+#include "tests/support/smtp_server.h"
+#include "tools/store_files.h"
 
 namespace vostrel::test {
 namespace {
@@ -30,6 +37,13 @@ constexpr int kMenuTimeoutMs = 3000;
 constexpr int kMailListRowsX = 336, kMailListRowsY = 140;  // the subject column, a few rows down
 constexpr int kEmptyTreeX = 60, kEmptyTreeY = 330;
 constexpr int kFileMenuX = 15, kFileMenuY = 10;
+// The seven tool buttons, equally wide, and the first folders of the tree.
+constexpr int kToolButtonsX = 20, kToolButtonStep = 41, kToolButtonsY = 46;
+constexpr int kInboxX = 87, kInboxY = 103, kOutboxY = 121;
+constexpr int kFirstRowY = 106, kRowStep = 18;
+// Inside the compose window: its boxes and buttons at their designed places.
+constexpr int kToX = 214, kToY = 20, kSubjectY = 104, kBodyX = 233, kBodyY = 188;
+constexpr int kSendButtonX = 420, kSendButtonY = 36, kSaveButtonY = 72, kAttachButtonX = 420, kAttachButtonY = 108;
 
 class GuiAcceptance : public ::testing::Test {
  protected:
@@ -135,6 +149,64 @@ class GuiAcceptance : public ::testing::Test {
     return Chosen(accelerator);
   }
 
+  // Places are inside the window named; a click lands there.
+  void ClickIn(const std::string& window, int x_in_window, int y_in_window) {
+    const Rect inside = x().Geometry(window);
+    x().XDo("mousemove " + std::to_string(inside.x + x_in_window) + " " + std::to_string(inside.y + y_in_window) +
+            " click 1");
+  }
+  void ClickToolButton(int index) { ClickAt(kToolButtonsX + index * kToolButtonStep, kToolButtonsY); }
+
+  // Chinese cannot be typed as keys: it goes in through the clipboard.
+  void Paste(const std::string& text) {
+    const std::string file = harness_.Path("clipboard.txt");
+    WriteWholeFile(file, text);
+    x().Run("xclip -selection clipboard -i " + file + " >/dev/null");
+    Key("ctrl+v");
+  }
+  void Type(const std::string& ascii) { x().XDo("type --delay 30 '" + ascii + "'"); }
+
+  // The program's top-level window of that title, once it is shown.
+  std::string WindowNamed(const std::string& title) {
+    std::string id;
+    WaitUntil(
+        [&] {
+          const std::string ids = x().XDo("search --onlyvisible --name '^" + title + "$'");
+          id = ids.substr(0, ids.find('\n'));
+          return !id.empty();
+        },
+        kWindowTimeoutMs);
+    return id;
+  }
+  bool WindowGone(const std::string& title) {
+    return WaitUntil([&] { return x().XDo("search --onlyvisible --name '^" + title + "$'").empty(); },
+                     kWindowTimeoutMs);
+  }
+  // The box that ends a receive run, answered as a person answers it.
+  bool ReceiveAndConfirm() {
+    ClickToolButton(0);
+    const std::string box = WindowNamed("接受完成");
+    if (box.empty()) return false;
+    x().XDo("windowactivate --sync " + box + " key Return");
+    return WindowGone("接受完成");
+  }
+  // For the record of a walk-through: set VOSTREL_SCREENSHOTS to a folder.
+  void Screenshot(const std::string& window, const std::string& name) {
+    const char* folder = std::getenv("VOSTREL_SCREENSHOTS");
+    if (folder == nullptr) return;
+    Pause(300);
+    x().Run("import -window " + window + " " + std::string(folder) + "/" + name + ".png");
+  }
+  // The file dialog of "附件": the path goes into its name box.
+  void AttachFile(const std::string& compose, const std::string& path, bool chinese) {
+    ClickIn(compose, kAttachButtonX, kAttachButtonY);
+    Pause(1500);
+    if (chinese) Paste(path);
+    else Type(path);
+    Key("Return");
+    Pause(800);
+  }
+
   ProgramHarness harness_;  // only prepares the folder; the program runs as its own process
   std::unique_ptr<XSession> session_;
   ChildProcess program_;
@@ -219,6 +291,113 @@ TEST_F(GuiAcceptance, WindowStartsAtItsDesignedSizeWithTheLayoutAResizeGives) {
     }
   }
   EXPECT_EQ(differing_rows, 0) << "rows of the window that a resize changed";
+}
+
+// A person writes a new mail with a Chinese subject, text and two files,
+// saves it, replies to a received mail and sends the reply at once, sends the
+// outbox with tool button 1 to an SMTP server delivering into the mailbox
+// Dovecot serves, receives both back, and reads them intact.
+TEST_F(GuiAcceptance, WriteSaveReplySendAndReceiveBack) {
+  DovecotServer dovecot;
+  SmtpServer smtp;
+  VOSTREL_REQUIRE_INSTALLED(DovecotServer::IsInstalled() && SmtpServer::IsInstalled(), "dovecot-pop3d, aiosmtpd");
+  ASSERT_TRUE(dovecot.Start());
+  smtp.DeliverInto(dovecot.maildir());
+  smtp.SetLogin(dovecot.user(), dovecot.password());  // one account logs in to both
+  ASSERT_TRUE(smtp.Start());
+  ASSERT_TRUE(dovecot.AddMessage(PlainMail("来自朋友的信", "你好，周末见。")));
+  std::string error;
+  ASSERT_TRUE(tools::WriteAccount(harness_.folder().path().string(),
+                                  {dovecot.address(), smtp.address(), dovecot.user(), dovecot.password(),
+                                   "xm@example.cn"},
+                                  error))
+      << error;
+  const std::string notes = harness_.Path("notes.txt"), report = harness_.Path("季度报告.txt");
+  WriteWholeFile(notes, "plain notes\r\n");
+  WriteWholeFile(report, "报告内容 report body");
+  StartProgram();
+
+  ASSERT_TRUE(ReceiveAndConfirm()) << "the first receive did not end";
+  Screenshot(main_window_, "write-1-received");
+
+  // A new mail with two files, saved to the outbox.
+  ClickToolButton(2);
+  const std::string compose = WindowNamed("写邮件");
+  ASSERT_FALSE(compose.empty()) << "no compose window";
+  ClickIn(compose, kToX, kToY);
+  Type("friend@example.cn");
+  ClickIn(compose, kToX, kSubjectY);
+  Paste("季度报告");
+  ClickIn(compose, kBodyX, kBodyY);
+  Paste("请查收附件。镕祎");
+  AttachFile(compose, notes, false);
+  AttachFile(compose, report, true);
+  Screenshot(compose, "write-2-new-mail");
+  ClickIn(compose, kSendButtonX, kSaveButtonY);
+  Pause(1000);
+  x().XDo("windowactivate --sync " + compose + " key alt+F4");
+  ASSERT_TRUE(WindowGone("写邮件"));
+  ClickAt(kInboxX + 20, kOutboxY);
+  Screenshot(main_window_, "write-3-outbox");
+
+  // A reply to the received mail, sent at once.
+  ClickAt(kInboxX, kInboxY);
+  Pause(500);
+  ClickAt(kMailListRowsX, kFirstRowY);
+  ClickToolButton(3);
+  const std::string reply = WindowNamed("写邮件");
+  ASSERT_FALSE(reply.empty()) << "no reply window";
+  ClickIn(reply, kBodyX, kBodyY);
+  Key("ctrl+Home");
+  Paste("好的，周末见！");
+  Screenshot(reply, "write-4-reply");
+  ClickIn(reply, kSendButtonX, kSendButtonY);
+  Pause(2000);
+  Screenshot(main_window_, "write-5-reply-sent");
+  x().XDo("windowactivate --sync " + reply + " key alt+F4");
+  ASSERT_TRUE(WindowGone("写邮件"));
+
+  // The outbox goes, and both mails come back.
+  ClickToolButton(1);
+  Pause(2000);
+  Screenshot(main_window_, "write-6-outbox-sent");
+  ASSERT_TRUE(ReceiveAndConfirm()) << "the second receive did not end";
+  ClickAt(kMailListRowsX, kFirstRowY + 2 * kRowStep);
+  Screenshot(main_window_, "write-7-read-back");
+  x().XDo("windowactivate --sync " + main_window_ + " key alt+F4");
+  ASSERT_TRUE(WaitUntil([this] { return program_.HasExited(); }, kWindowTimeoutMs));
+
+  // What the program stored, read once it has let go of its stores.
+  core::StoreSet stores;
+  ASSERT_TRUE(stores.OpenStore(harness_.Path("data.edb"), core::kMailAlias));
+  ASSERT_TRUE(stores.OpenStore(harness_.Path("fujian.edb"), core::kAttachmentAlias));
+  std::vector<core::MailRecord> received, queued;
+  stores.SelectStore(core::kMailAlias);
+  for (stores.GoToFirstRecord(); stores.CurrentRecord() < stores.RecordCount(); stores.SkipRecord()) {
+    core::MailRecord mail = core::ReadCurrentMail(stores);
+    (mail.status == core::kReceivedStatus ? received : queued).push_back(mail);
+  }
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].status, core::kSentStatus);
+  ASSERT_EQ(received.size(), 3u);
+  const auto with_subject = [&](const std::string& subject) {
+    const auto found = std::find_if(received.begin(), received.end(),
+                                    [&](const core::MailRecord& mail) { return mail.subject == subject; });
+    return found == received.end() ? core::MailRecord{} : *found;
+  };
+  const core::MailRecord answer = with_subject("Re:  来自朋友的信");
+  EXPECT_EQ(answer.plain_text.rfind("好的，周末见！", 0), 0u) << answer.plain_text;
+  const core::MailRecord report_mail = with_subject("季度报告");
+  EXPECT_EQ(report_mail.plain_text, "请查收附件。镕祎");
+  EXPECT_EQ(report_mail.sender_address, "xm@example.cn");
+  std::vector<std::pair<std::string, std::string>> files;
+  stores.SelectStore(core::kAttachmentAlias);
+  for (stores.GoToFirstRecord(); stores.CurrentRecord() < stores.RecordCount(); stores.SkipRecord()) {
+    const core::AttachmentRecord file = core::ReadCurrentAttachment(stores);
+    if (file.mail_id == report_mail.id) files.emplace_back(file.file_name, file.data);
+  }
+  EXPECT_EQ(files, (std::vector<std::pair<std::string, std::string>>{{"notes.txt", "plain notes\r\n"},
+                                                                     {"季度报告.txt", "报告内容 report body"}}));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace vostrel::test {
 namespace {
 
-constexpr const char* kTools[] = {"Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd"};
+constexpr const char* kTools[] = {"Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd", "xclip"};
 constexpr int kStartTimeoutMs = 10000;
 
 bool OnPath(const std::string& name) {
