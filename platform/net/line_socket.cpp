@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,6 +108,12 @@ LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeo
     }
   }
   freeaddrinfo(found);
+  // Commands are small writes each awaiting an answer: held back for a
+  // delayed acknowledgement they would cost some 40 ms apiece.
+  if (result == Result::kOk) {
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   StartSpan();  // the greeting is the first answer
   return result;
 }

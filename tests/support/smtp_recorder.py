@@ -75,7 +75,8 @@ class Recorder:
 
 excluded = [m for m in ("LOGIN", "PLAIN") if m not in offered]
 controller = Controller(Recorder(), hostname="127.0.0.1", port=int(port), authenticator=authenticate,
-                        auth_require_tls=False, auth_exclude_mechanism=excluded, server_hostname="mail.test")
+                        auth_require_tls=False, auth_exclude_mechanism=excluded, server_hostname="mail.test",
+                        data_size_limit=None)
 stopped = threading.Event()
 signal.signal(signal.SIGTERM, lambda *_: stopped.set())
 controller.start()
