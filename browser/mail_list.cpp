@@ -54,4 +54,14 @@ void ListFolderMails(core::Program& program) {
   }
 }
 
+bool FindSelectedMail(core::Program& program) {
+  const gui::ListView& list = *program.main_window.mail_list;
+  const int row = list.CurrentRow();
+  if (row < 0) return false;
+  core::StoreSet& stores = program.stores;
+  stores.SelectStore(core::kMailAlias);
+  stores.GoToFirstRecord();
+  return stores.FindText(core::kMailId, list.CellText(row, 0));
+}
+
 }  // namespace vostrel::browser

@@ -13,6 +13,11 @@ void ListFolderMails(core::Program& program);
 // Appends the row of the mail store's current record to the mail list.
 void AppendMailRow(core::Program& program);
 
+// Makes the record of the list's current row current in the mail store,
+// searching from the first record (a keyboard move may have put the row
+// before the record a click left current). False without a row or record.
+bool FindSelectedMail(core::Program& program);
+
 // Puts the six columns into the mail list.
 void AddMailListColumns(core::Program& program);
 

@@ -4,6 +4,7 @@
 
 #include "browser/attachment_files.h"
 #include "browser/date_text.h"
+#include "browser/mail_list.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
 #include "manage/export_file_name.h"
@@ -18,18 +19,6 @@ std::string AccountAddress(core::StoreSet& stores) {
   stores.SelectStore(core::kAccountAlias);
   stores.GoToFirstRecord();
   return stores.ReadText(core::kAddress);
-}
-
-// Makes the record of the current row current in the mail store, searching
-// from the first record.
-bool FindSelectedMail(core::Program& program) {
-  const gui::ListView& list = *program.main_window.mail_list;
-  const int row = list.CurrentRow();
-  if (row < 0) return false;
-  core::StoreSet& stores = program.stores;
-  stores.SelectStore(core::kMailAlias);
-  stores.GoToFirstRecord();
-  return stores.FindText(core::kMailId, list.CellText(row, 0));
 }
 
 // The whole file as text. Read before the dialog runs, so nothing it lets run
@@ -53,7 +42,7 @@ std::optional<std::string> AskFile(core::Program& program, SaveTextDialog& dialo
 
 void ExportMailAsText(core::Program& program, SaveTextDialog& dialog) {
   const std::string account_address = AccountAddress(program.stores);
-  if (!FindSelectedMail(program)) {
+  if (!browser::FindSelectedMail(program)) {
     program.main_window.status_bar->SetText(0, kNoMailToSaveText);
     return;
   }
