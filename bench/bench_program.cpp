@@ -1,5 +1,8 @@
 #include "bench/bench_program.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <stdlib.h>
 
 #include <stdexcept>
@@ -102,5 +105,17 @@ core::Program& SharedStartedProgram(int64_t count, size_t text_bytes) {
 }
 
 void ReleaseSharedProgram() { Shared().program.reset(); }
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 }  // namespace vostrel::bench

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/gui/scripted_desktop.h"
@@ -44,6 +46,11 @@ class BenchProgram {
 core::Program& SharedStartedProgram(int64_t count, size_t text_bytes);
 // Closes the shared program; its windows must go before the application object.
 void ReleaseSharedProgram();
+
+// How long the work took, in seconds of the wall clock.
+double SecondsOf(const std::function<void()>& work);
+// The median of the figures.
+double Median(std::vector<double> values);
 
 // A fresh empty temporary folder.
 std::filesystem::path MakeTempFolder(const std::string& prefix);

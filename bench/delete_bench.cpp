@@ -56,12 +56,6 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Two files for every mail that BenchProgram marks as having attachments
 // (every third), in one write unit, before the program starts.
 void AddAttachments(BenchProgram& folder, int64_t mails, size_t bytes) {

@@ -53,18 +53,6 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "receive_bench: %s\n", what.c_str());
   std::exit(1);

@@ -55,17 +55,6 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Mail i of the outbox: text of 10 to 30 KB (median 20 KB), every third
 // with a 100 KB attachment.
 struct QueuedMail {
