@@ -6,6 +6,7 @@
 #include "browser/home_page.h"
 #include "compose/compose_commands.h"
 #include "core/program.h"
+#include "manage/find_mail_window.h"
 #include "receive/receive_run.h"
 
 namespace vostrel::app {
@@ -18,6 +19,7 @@ void BindCommands(core::Program& program) {
   c.open_home_page = [&program] { browser::OpenHomePage(program); };
   c.open_new_mail = [&program] { compose::OpenNewMail(program); };
   c.open_reply = [&program] { compose::OpenReply(program); };
+  c.open_find_mail_window = [&program] { manage::OpenFindMailWindow(program); };
 }
 
 }  // namespace vostrel::app

@@ -339,6 +339,20 @@ bool RecordFile::Create(const std::string& path, const std::vector<FieldDef>& fi
   return true;
 }
 
+bool RecordFile::Remove(const std::string& path) {
+  std::error_code ignored;
+  // Held while the files go, so that no other process opens them meanwhile.
+  std::shared_ptr<FileHold> hold;
+  if (std::filesystem::exists(path, ignored)) {
+    if (FileHold::HeldHere(path)) return false;
+    FileHold::Result result;
+    hold = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
+    if (!hold) return false;
+  }
+  RemoveFileAndJournals(path);
+  return !std::filesystem::exists(path, ignored);
+}
+
 const std::vector<FieldDef>& RecordFile::Fields() const { return impl_->fields; }
 
 int RecordFile::FieldIndex(const std::string& name) const {

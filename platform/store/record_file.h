@@ -54,6 +54,10 @@ class RecordFile {
   // in another process.
   static bool Create(const std::string& path, const std::vector<FieldDef>& fields, bool replace,
                      OpenError* error = nullptr);
+  // Removes a store file together with the side files the engine keeps
+  // beside it; a missing file is no error. Refused while a handle of this
+  // process or another process has the file open.
+  static bool Remove(const std::string& path);
 
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
