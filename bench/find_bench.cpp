@@ -3,6 +3,7 @@
 // criterion, one subject prefix that 1 % of the mails have, and all six
 // criteria; and the peak memory of the program with 100 000 mails listed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -77,6 +78,8 @@ void WriteMails(BenchProgram& program, int64_t count, bool all_received = false)
   for (int64_t i = 0; i < count; ++i)
     if (!stores.AddRecord(GeneratedMail(i, count, filler, all_received))) throw std::runtime_error("append");
   if (!stores.CommitWrites(core::kMailAlias)) throw std::runtime_error("commit");
+  // The store's gigabytes go to disk now, not while a search is timed.
+  sync();
 }
 
 FindProgram& ProgramWithMails(int64_t count) {

@@ -253,7 +253,9 @@ struct RecordFile::Impl {
   // store at `path`, attached to this connection for the time: each value
   // goes across as stored, never read out and written back. The copy is new
   // and nobody else's until CopyTo returns, and a failed one is removed, so
-  // it is filled without a journal and left to the system to write out.
+  // it is filled without a journal and left to the system to write out. Its
+  // pages are large enough to hold a message-sized value whole, instead of
+  // in a chain of small overflow pages, each written on its own.
   bool CopyRecords(const std::string& path, const std::vector<int64_t>& positions) const {
     LeaveSnapshot();
     Statement attach(db.get(), "ATTACH DATABASE ? AS copy");
@@ -264,6 +266,7 @@ struct RecordFile::Impl {
     // Put in the log mode that a writer opens it in, here where nothing is
     // synced, so that opening it does not first flush the whole copy to disk.
     const bool done = Execute(db.get(), "PRAGMA copy.journal_mode=OFF") &&
+                      Execute(db.get(), "PRAGMA copy.page_size=65536") && Execute(db.get(), "VACUUM copy") &&
                       Execute(db.get(), "PRAGMA copy.synchronous=OFF") && FillCopy(positions) &&
                       Execute(db.get(), "PRAGMA copy.journal_mode=WAL");
     Execute(db.get(), "DETACH DATABASE copy");
