@@ -539,8 +539,8 @@ bool RecordFile::CopyTo(const std::string& path, const std::vector<int64_t>& pos
     if (!impl_->ValidPosition(position)) return false;
   // Replacing our own file would destroy the records being copied.
   if (SameFile(path, sqlite3_db_filename(impl_->db.get(), "main"))) return false;
-  // The engine attaches the copy to this connection, which it may not do
-  // within a transaction; the copy would miss its unfinished writes besides.
+  // The copy is attached to this connection, which SQLite allows only
+  // outside a transaction.
   if (impl_->transaction_depth > 0) return false;
   if (!Create(path, impl_->fields, true)) return false;
   FileHold::Result result;
