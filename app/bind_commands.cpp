@@ -12,6 +12,7 @@
 #include "manage/delete_mails.h"
 #include "manage/export_mail_text.h"
 #include "manage/raw_message_command.h"
+#include "manage/find_mail_window.h"
 #include "receive/receive_run.h"
 
 namespace vostrel::app {
@@ -32,6 +33,7 @@ void BindCommands(core::Program& program) {
   };
   c.show_raw_message = [&program] { manage::ShowRawMessage(program); };
   c.delete_selected_mails = [&program] { manage::DeleteSelectedMails(program); };
+  c.open_find_mail_window = [&program] { manage::OpenFindMailWindow(program); };
 }
 
 }  // namespace vostrel::app

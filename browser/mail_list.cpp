@@ -20,9 +20,10 @@ void AddMailListColumns(core::Program& program) {
   list.AddColumn("附件", 50);
 }
 
-void AppendMailRow(core::Program& program) {
+void AppendMailRow(core::Program& program) { AppendMailRow(program, *program.main_window.mail_list); }
+
+void AppendMailRow(core::Program& program, gui::ListView& list) {
   const auto& stores = program.stores;
-  gui::ListView& list = *program.main_window.mail_list;
   const int row = list.AddRow();
   list.SetCell(row, 0, stores.ReadText(core::kMailId));
   list.SetCell(row, 1, stores.ReadText(core::kSenderName));

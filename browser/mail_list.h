@@ -3,6 +3,9 @@
 namespace vostrel::core {
 class Program;
 }
+namespace vostrel::gui {
+class ListView;
+}
 
 namespace vostrel::browser {
 
@@ -12,6 +15,9 @@ void ListFolderMails(core::Program& program);
 
 // Appends the row of the mail store's current record to the mail list.
 void AppendMailRow(core::Program& program);
+// The same row, made from the current record of the current store, appended
+// to another list of the same six columns.
+void AppendMailRow(core::Program& program, gui::ListView& list);
 
 // Makes the record of the list's current row current in the mail store,
 // searching from the first record (a keyboard move may have put the row

@@ -27,4 +27,8 @@ void DateBox::SetDate(DateTime date) {
   edit_->setDate(QDate(static_cast<int>(civil.year), civil.month, civil.day));
 }
 
+bool DateBox::IsEnabled() const { return edit_->isEnabled(); }
+
+void DateBox::SetEnabled(bool enabled) { edit_->setEnabled(enabled); }
+
 }  // namespace vostrel::gui

@@ -16,6 +16,8 @@ class DateBox : public Control {
 
   DateTime Date() const;
   void SetDate(DateTime date);  // the time of day is dropped
+  bool IsEnabled() const;
+  void SetEnabled(bool enabled);
 
  private:
   QDateEdit* edit_;

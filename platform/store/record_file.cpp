@@ -249,6 +249,60 @@ struct RecordFile::Impl {
   static const FieldValue* Get(const FieldValue& value) { return &value; }
   static const FieldValue* Get(const std::optional<FieldValue>& value) { return value ? &*value : nullptr; }
 
+  // Copies the records at these positions, in that order, into the empty
+  // store at `path`, attached to this connection for the time: each value
+  // goes across as stored, never read out and written back. The copy is new
+  // and nobody else's until CopyTo returns, and a failed one is removed, so
+  // it is filled without a journal and left to the system to write out. Its
+  // pages are large enough to hold a message-sized value whole, instead of
+  // in a chain of small overflow pages, each written on its own.
+  bool CopyRecords(const std::string& path, const std::vector<int64_t>& positions) const {
+    LeaveSnapshot();
+    Statement attach(db.get(), "ATTACH DATABASE ? AS copy");
+    if (!attach.ok() || sqlite3_bind_text(attach.get(), 1, path.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
+        attach.Step() != SQLITE_DONE)
+      return false;
+    attach.Reset();
+    // Put in the log mode that a writer opens it in, here where nothing is
+    // synced, so that opening it does not first flush the whole copy to disk.
+    const bool done = Execute(db.get(), "PRAGMA copy.journal_mode=OFF") &&
+                      Execute(db.get(), "PRAGMA copy.page_size=65536") && Execute(db.get(), "VACUUM copy") &&
+                      Execute(db.get(), "PRAGMA copy.synchronous=OFF") && FillCopy(positions) &&
+                      Execute(db.get(), "PRAGMA copy.journal_mode=WAL");
+    Execute(db.get(), "DETACH DATABASE copy");
+    return done;
+  }
+
+  bool FillCopy(const std::vector<int64_t>& positions) const {
+    const std::string columns = ColumnList(fields.size());
+    const std::string records = kRecordsTable;
+    const std::string values = kValuesTable;
+    Statement copy_row(db.get(), "INSERT INTO copy." + records + " (marked," + columns + ") SELECT 0," + columns +
+                                     " FROM main." + records + " WHERE id=?");
+    // A record's long values lie at consecutive keys from its first field's key.
+    Statement copy_values(db.get(), "INSERT INTO copy." + values + " (key,value) SELECT key-?1+?2,value FROM main." +
+                                        values + " WHERE key BETWEEN ?1 AND ?3");
+    if (!copy_row.ok() || !copy_values.ok() || !Execute(db.get(), "BEGIN")) return false;
+    const int last_field = static_cast<int>(fields.size()) - 1;
+    for (int64_t position : positions) {
+      const int64_t id = ids[position];
+      sqlite3_bind_int64(copy_row.get(), 1, id);
+      const bool row_copied = copy_row.Step() == SQLITE_DONE && sqlite3_changes(db.get()) == 1;
+      copy_row.Reset();
+      const int64_t copy_id = sqlite3_last_insert_rowid(db.get());
+      sqlite3_bind_int64(copy_values.get(), 1, ValueKey(id, 0));
+      sqlite3_bind_int64(copy_values.get(), 2, ValueKey(copy_id, 0));
+      sqlite3_bind_int64(copy_values.get(), 3, ValueKey(id, last_field));
+      const bool values_copied = row_copied && copy_values.Step() == SQLITE_DONE;
+      copy_values.Reset();
+      if (!values_copied) {
+        Execute(db.get(), "ROLLBACK");
+        return false;
+      }
+    }
+    return Execute(db.get(), "COMMIT");
+  }
+
   bool PurgeMarked() {
     Statement marked(db.get(), std::string("SELECT id FROM ") + kRecordsTable + " WHERE marked<>0");
     std::vector<int64_t> purged;
@@ -337,6 +391,20 @@ bool RecordFile::Create(const std::string& path, const std::vector<FieldDef>& fi
   }
   Report(error, OpenError::kNone);
   return true;
+}
+
+bool RecordFile::Remove(const std::string& path) {
+  std::error_code ignored;
+  // Held while the files go, so that no other process opens them meanwhile.
+  std::shared_ptr<FileHold> hold;
+  if (std::filesystem::exists(path, ignored)) {
+    if (FileHold::HeldHere(path)) return false;
+    FileHold::Result result;
+    hold = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
+    if (!hold) return false;
+  }
+  RemoveFileAndJournals(path);
+  return !std::filesystem::exists(path, ignored);
 }
 
 const std::vector<FieldDef>& RecordFile::Fields() const { return impl_->fields; }
@@ -471,16 +539,15 @@ bool RecordFile::CopyTo(const std::string& path, const std::vector<int64_t>& pos
     if (!impl_->ValidPosition(position)) return false;
   // Replacing our own file would destroy the records being copied.
   if (SameFile(path, sqlite3_db_filename(impl_->db.get(), "main"))) return false;
+  // The copy is attached to this connection, which SQLite allows only
+  // outside a transaction.
+  if (impl_->transaction_depth > 0) return false;
   if (!Create(path, impl_->fields, true)) return false;
-  const auto copy = Open(path);
-  if (!copy || !copy->Begin()) return false;
-  std::vector<std::optional<FieldValue>> values(impl_->fields.size());
-  for (int64_t position : positions) {
-    for (size_t field = 0; field < values.size(); ++field)
-      values[field] = impl_->ReadById(impl_->ids[position], static_cast<int>(field));
-    if (!copy->Append(values)) return false;
-  }
-  return copy->Commit();
+  FileHold::Result result;
+  const auto hold = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
+  if (hold && impl_->CopyRecords(path, positions)) return true;
+  RemoveFileAndJournals(path);
+  return false;
 }
 
 bool RecordFile::Begin() {

@@ -54,6 +54,10 @@ class RecordFile {
   // in another process.
   static bool Create(const std::string& path, const std::vector<FieldDef>& fields, bool replace,
                      OpenError* error = nullptr);
+  // Removes a store file together with the side files the engine keeps
+  // beside it; a missing file is no error. Refused while a handle of this
+  // process or another process has the file open.
+  static bool Remove(const std::string& path);
 
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
@@ -83,7 +87,9 @@ class RecordFile {
   // Removes every marked record for good.
   bool Purge();
   // Writes a new store file (replacing one of that name) with the same fields
-  // holding copies of the records at these positions, in the order given.
+  // holding copies of the records at these positions, in the order given;
+  // values go across as stored. Refused between Begin and Commit, and by a
+  // handle that only reads. A copy that fails leaves no file.
   bool CopyTo(const std::string& path, const std::vector<int64_t>& positions) const;
 
   // After a write that returned false: why.

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -156,6 +158,39 @@ TEST_F(RecordFileTest, CopyToItsOwnFileIsRefusedAndLosesNothing) {
   EXPECT_FALSE(file_->CopyTo(folder_.File("./store.edb"), {0}));
   EXPECT_EQ(file_->Read(0, 1), FieldValue(Text(1000, 'a')));
   EXPECT_EQ(RecordFile::Open(path_)->Count(), 1);
+}
+
+// A copy replaces whatever a killed process left under its name, side files
+// included, and goes with its side files when removed; a file open here is
+// neither replaced by a copy nor removed.
+TEST_F(RecordFileTest, CopyReplacesLeftoversAndRemoveTakesTheSideFiles) {
+  AppendBodies({Text(1000, 'a'), Text(5, 'b')});
+  const std::string copy_path = folder_.File("copy.edb");
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    FILE* leftover = std::fopen((copy_path + suffix).c_str(), "wb");
+    ASSERT_NE(leftover, nullptr);
+    std::fputs("left by a killed process", leftover);
+    std::fclose(leftover);
+  }
+  ASSERT_TRUE(file_->CopyTo(copy_path, {1, 0}));
+  {
+    const auto copy = RecordFile::Open(copy_path);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->Count(), 2);
+    EXPECT_EQ(copy->Read(1, 1), FieldValue(Text(1000, 'a')));
+    EXPECT_EQ(copy->Read(0, 4), FieldValue(DateTime{}));  // left out when added, empty when copied
+    EXPECT_FALSE(file_->CopyTo(copy_path, {0}));
+    EXPECT_FALSE(RecordFile::Remove(copy_path));
+    EXPECT_EQ(copy->Count(), 2);
+  }
+  ASSERT_TRUE(file_->Begin());
+  EXPECT_FALSE(file_->CopyTo(folder_.File("other.edb"), {0}));
+  file_->Rollback();
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("other.edb")));
+  EXPECT_TRUE(RecordFile::Remove(copy_path));
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    EXPECT_FALSE(std::filesystem::exists(copy_path + suffix)) << suffix;
+  EXPECT_TRUE(RecordFile::Remove(copy_path));  // already gone
 }
 
 TEST_F(RecordFileTest, FindEqualOnLongValuesGivesTheScansAnswer) {
