@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/mail_record.h"
+#include "platform/os/local_time.h"
+#include "platform/text/encoding.h"
 #include "core/store_schemas.h"
 #include "tests/acceptance/x_session.h"
 #include "tests/platform/pop3/dovecot_server.h"
@@ -40,7 +42,7 @@ constexpr int kFileMenuX = 15, kFileMenuY = 10;
 // The seven tool buttons, equally wide, and the first folders of the tree.
 constexpr int kToolButtonsX = 20, kToolButtonStep = 41, kToolButtonsY = 46;
 constexpr int kInboxX = 87, kInboxY = 103, kOutboxY = 121;
-constexpr int kFirstRowY = 106, kRowStep = 18;
+constexpr int kFirstRowY = 106, kRowStep = 18, kDeletedFolderY = 139;
 // Inside the compose window: its boxes and buttons at their designed places.
 constexpr int kToX = 214, kToY = 20, kSubjectY = 104, kBodyX = 233, kBodyY = 188;
 constexpr int kSendButtonX = 420, kSendButtonY = 36, kSaveButtonY = 72, kAttachButtonX = 420, kAttachButtonY = 108;
@@ -196,6 +198,13 @@ class GuiAcceptance : public ::testing::Test {
     if (folder == nullptr) return;
     Pause(300);
     x().Run("import -window " + window + " " + std::string(folder) + "/" + name + ".png");
+  }
+  // A save dialog: the path goes into its name box.
+  void SaveAs(const std::string& path) {
+    Pause(1500);
+    Type(path);
+    Key("Return");
+    Pause(800);
   }
   // The file dialog of "附件": the path goes into its name box.
   void AttachFile(const std::string& compose, const std::string& path, bool chinese) {
@@ -398,6 +407,91 @@ TEST_F(GuiAcceptance, WriteSaveReplySendAndReceiveBack) {
   }
   EXPECT_EQ(files, (std::vector<std::pair<std::string, std::string>>{{"notes.txt", "plain notes\r\n"},
                                                                      {"季度报告.txt", "报告内容 report body"}}));
+}
+
+// A person deletes a received mail twice (to the deleted folder, then gone
+// with its attachments), finds mails by a Chinese subject prefix and by a date
+// range, exports a Chinese mail as text, and shows and saves a raw source.
+TEST_F(GuiAcceptance, DeleteFindExportAndShowTheRawSource) {
+  const DateTime today = os::LocalNow();
+  const std::string raw = "From: shop@example.cn\r\nSubject: ad\r\n\r\n" + text::Utf8ToGbk("广告正文，八位编码");
+  harness_.AddMails({{.id = "ad", .sender_name = "商店", .subject = "旧的广告", .date = ToDateTime({2013, 5, 6, 9, 0, 0}),
+                      .text = "广告", .attachment_count = 1, .size = 100, .raw = raw},
+                     {.id = "m1", .sender_name = "王经理", .subject = "季度会议通知", .date = today, .text = "周五开会。",
+                      .size = 200, .raw = raw},
+                     {.id = "m2", .sender_name = "小李", .subject = "季度报告草稿", .date = today, .text = "草稿见附件。",
+                      .size = 300, .raw = raw}});
+  harness_.AddAttachments({{.mail_id = "ad", .file_name = "广告.pdf", .data = "pdf bytes"}});
+  StartProgram();
+  Screenshot(main_window_, "manage-1-inbox");
+
+  // Delete twice.
+  ClickAt(kMailListRowsX, kFirstRowY);
+  ClickToolButton(4);
+  Pause(800);
+  ClickAt(kInboxX + 10, kDeletedFolderY);
+  Pause(800);
+  Screenshot(main_window_, "manage-2-in-deleted-folder");
+  ClickAt(kMailListRowsX, kFirstRowY);
+  ClickToolButton(4);
+  Pause(800);
+  Screenshot(main_window_, "manage-3-deleted-for-good");
+  ClickAt(kInboxX, kInboxY);
+  Pause(800);
+
+  // Find by a Chinese subject prefix, then by the date range of today.
+  ClickToolButton(5);
+  std::string find = WindowNamed("查找邮件...");
+  ASSERT_FALSE(find.empty()) << "no find window";
+  ClickIn(find, 261, 56);
+  Paste("季度");
+  ClickIn(find, 176, 139);
+  Pause(800);
+  Screenshot(find, "manage-4-found-by-subject");
+  x().XDo("windowactivate --sync " + find + " key alt+F4");
+  ASSERT_TRUE(WindowGone("查找邮件..."));
+  ClickToolButton(5);
+  find = WindowNamed("查找邮件...");
+  ClickIn(find, 26, 100);
+  ClickIn(find, 218, 100);
+  ClickIn(find, 176, 139);
+  Pause(800);
+  Screenshot(find, "manage-5-found-by-date");
+  x().XDo("windowactivate --sync " + find + " key alt+F4");
+  ASSERT_TRUE(WindowGone("查找邮件..."));
+
+  // Export the first mail of the inbox as text, then its raw source.
+  const std::string exported = harness_.Path("meeting.txt"), saved_raw = harness_.Path("raw.txt");
+  ClickAt(kMailListRowsX, kFirstRowY);
+  Key("ctrl+s");
+  SaveAs(exported);
+  Key("ctrl+i");
+  const std::string raw_window = WindowNamed("原始信息");
+  ASSERT_FALSE(raw_window.empty()) << "no raw-message window";
+  Screenshot(raw_window, "manage-6-raw-source");
+  ClickIn(raw_window, 152, 364);
+  SaveAs(saved_raw);
+  const std::string box = WindowNamed("信息：");
+  ASSERT_FALSE(box.empty()) << "no message after saving the raw source";
+  x().XDo("windowactivate --sync " + box + " key Return");
+  x().XDo("windowactivate --sync " + raw_window + " key alt+F4");
+  ASSERT_TRUE(WindowGone("原始信息"));
+  x().XDo("windowactivate --sync " + main_window_ + " key alt+F4");
+  ASSERT_TRUE(WaitUntil([this] { return program_.HasExited(); }, kWindowTimeoutMs));
+
+  const std::string text = ReadWholeFile(exported);
+  EXPECT_NE(text.find(text::Utf8ToGbk("季度会议通知")), std::string::npos) << "not the exported mail";
+  EXPECT_NE(text.find(text::Utf8ToGbk("周五开会。")), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(saved_raw), raw);
+  core::StoreSet stores;
+  ASSERT_TRUE(stores.OpenStore(harness_.Path("data.edb"), core::kMailAlias));
+  ASSERT_TRUE(stores.OpenStore(harness_.Path("fujian.edb"), core::kAttachmentAlias));
+  stores.SelectStore(core::kMailAlias);
+  stores.GoToFirstRecord();
+  EXPECT_FALSE(stores.FindText(core::kMailId, "ad")) << "the deleted mail is still stored";
+  EXPECT_EQ(stores.RecordCount(), 2);
+  stores.SelectStore(core::kAttachmentAlias);
+  EXPECT_EQ(stores.RecordCount(), 0) << "its attachment is still stored";
 }
 
 }  // namespace
