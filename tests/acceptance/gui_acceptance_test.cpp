@@ -199,21 +199,35 @@ class GuiAcceptance : public ::testing::Test {
     Pause(300);
     x().Run("import -window " + window + " " + std::string(folder) + "/" + name + ".png");
   }
-  // A save dialog: the path goes into its name box.
-  void SaveAs(const std::string& path) {
-    Pause(1500);
-    Type(path);
-    Key("Return");
-    Pause(800);
+  // The first window of the program opened since `before` was taken.
+  std::string NewWindowSince(const std::vector<std::string>& before) {
+    std::string found;
+    WaitUntil(
+        [&] {
+          for (const std::string& window : OtherWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) found = window;
+          return !found.empty();
+        },
+        kWindowTimeoutMs);
+    return found;
   }
-  // The file dialog of "附件": the path goes into its name box.
-  void AttachFile(const std::string& compose, const std::string& path, bool chinese) {
-    ClickIn(compose, kAttachButtonX, kAttachButtonY);
-    Pause(1500);
+  // A file dialog opened since `before`: the path goes into its name box.
+  bool ChooseFile(const std::vector<std::string>& before, const std::string& path, bool chinese = false) {
+    const std::string dialog = NewWindowSince(before);
+    if (dialog.empty()) return false;
+    x().XDo("windowactivate --sync " + dialog);
+    Pause(400);  // the dialog fills its views before its name box takes keys
     if (chinese) Paste(path);
     else Type(path);
     Key("Return");
-    Pause(800);
+    return WaitUntil([&] { return x().Run("xwininfo -id " + dialog).find("IsViewable") == std::string::npos; },
+                     kWindowTimeoutMs);
+  }
+  // "附件" of the compose window and its file dialog.
+  bool AttachFile(const std::string& compose, const std::string& path, bool chinese) {
+    const std::vector<std::string> before = OtherWindows();
+    ClickIn(compose, kAttachButtonX, kAttachButtonY);
+    return ChooseFile(before, path, chinese);
   }
 
   ProgramHarness harness_;  // only prepares the folder; the program runs as its own process
@@ -339,8 +353,8 @@ TEST_F(GuiAcceptance, WriteSaveReplySendAndReceiveBack) {
   Paste("季度报告");
   ClickIn(compose, kBodyX, kBodyY);
   Paste("请查收附件。镕祎");
-  AttachFile(compose, notes, false);
-  AttachFile(compose, report, true);
+  ASSERT_TRUE(AttachFile(compose, notes, false));
+  ASSERT_TRUE(AttachFile(compose, report, true));
   Screenshot(compose, "write-2-new-mail");
   ClickIn(compose, kSendButtonX, kSaveButtonY);
   Pause(1000);
@@ -360,15 +374,27 @@ TEST_F(GuiAcceptance, WriteSaveReplySendAndReceiveBack) {
   Key("ctrl+Home");
   Paste("好的，周末见！");
   Screenshot(reply, "write-4-reply");
+  // Mail in the mailbox Dovecot serves, whatever it has read already.
+  const auto mails_in_mailbox = [&dovecot] {
+    size_t count = 0;
+    for (const char* part : {"/new", "/cur"}) {
+      std::error_code none;
+      for (auto it = fs::directory_iterator(dovecot.maildir() + part, none); it != fs::directory_iterator(); ++it)
+        ++count;
+    }
+    return count;
+  };
   ClickIn(reply, kSendButtonX, kSendButtonY);
-  Pause(2000);
+  ASSERT_TRUE(WaitUntil([&] { return mails_in_mailbox() == 2; }, kWindowTimeoutMs)) << "the reply did not arrive";
+  Pause(500);
   Screenshot(main_window_, "write-5-reply-sent");
   x().XDo("windowactivate --sync " + reply + " key alt+F4");
   ASSERT_TRUE(WindowGone("写邮件"));
 
   // The outbox goes, and both mails come back.
   ClickToolButton(1);
-  Pause(2000);
+  ASSERT_TRUE(WaitUntil([&] { return mails_in_mailbox() == 3; }, kWindowTimeoutMs)) << "the outbox did not arrive";
+  Pause(1000);  // the sent folder is listed again after the last mail
   Screenshot(main_window_, "write-6-outbox-sent");
   ASSERT_TRUE(ReceiveAndConfirm()) << "the second receive did not end";
   ClickAt(kMailListRowsX, kFirstRowY + 2 * kRowStep);
@@ -463,14 +489,16 @@ TEST_F(GuiAcceptance, DeleteFindExportAndShowTheRawSource) {
   // Export the first mail of the inbox as text, then its raw source.
   const std::string exported = harness_.Path("meeting.txt"), saved_raw = harness_.Path("raw.txt");
   ClickAt(kMailListRowsX, kFirstRowY);
+  std::vector<std::string> before = OtherWindows();
   Key("ctrl+s");
-  SaveAs(exported);
+  ASSERT_TRUE(ChooseFile(before, exported)) << "the export's save dialog";
   Key("ctrl+i");
   const std::string raw_window = WindowNamed("原始信息");
   ASSERT_FALSE(raw_window.empty()) << "no raw-message window";
   Screenshot(raw_window, "manage-6-raw-source");
+  before = OtherWindows();
   ClickIn(raw_window, 152, 364);
-  SaveAs(saved_raw);
+  ASSERT_TRUE(ChooseFile(before, saved_raw)) << "the raw source's save dialog";
   const std::string box = WindowNamed("信息：");
   ASSERT_FALSE(box.empty()) << "no message after saving the raw source";
   x().XDo("windowactivate --sync " + box + " key Return");

@@ -133,6 +133,8 @@ QHeaderView::section {{ background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop
 QGroupBox {{ color: {text}; border: 1px solid {border}; border-radius: 3px; margin-top: 8px; }}
 QGroupBox::title {{ subcontrol-origin: margin; left: 8px; padding: 0 3px; }}
 QLabel, QCheckBox {{ color: {text}; background: transparent; }}
+QCheckBox::indicator {{ width: 7px; height: 7px; border: 1px solid {border}; padding: 2px; background: {base}; }}
+QCheckBox::indicator:checked {{ background: {accent}; background-clip: content; }}
 QStatusBar {{ background: {window}; color: {text}; border-top: 1px solid {border}; }}
 QSplitter::handle {{ background: {border}; }}
 QToolTip {{ background: {base}; color: {text}; border: 1px solid {border}; }}
