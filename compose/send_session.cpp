@@ -1,7 +1,5 @@
 #include "compose/send_session.h"
 
-#include <vector>
-
 #include "core/program.h"
 #include "core/store_schemas.h"
 
@@ -12,13 +10,8 @@ constexpr int kReplyLimitMs = 2000;
 
 }  // namespace
 
-SendSession::SendSession(core::Program& program) : program_(program) {
-  core::MainWindow& w = program.main_window;
-  busy_.emplace(*w.window, std::vector<const gui::MenuItem*>{w.exit_item});
-  client_.SetTicker([this] {
-    busy_->LetEventsRun();
-    return !ProgramClosing();
-  });
+SendSession::SendSession(core::Program& program) : program_(program), wait_(program) {
+  client_.SetTicker([this] { return wait_.Tick(); });
 }
 
 bool SendSession::Connect() {
@@ -32,9 +25,7 @@ bool SendSession::Connect() {
 
 void SendSession::ShowStatus(const std::string& text) {
   program_.main_window.status_bar->SetText(0, text);
-  busy_->LetEventsRun();
+  wait_.LetEventsRun();
 }
-
-bool SendSession::ProgramClosing() const { return !program_.main_window.window->IsOpen(); }
 
 }  // namespace vostrel::compose

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "platform/gui/busy_wait.h"
+#include "core/network_wait.h"
 #include "platform/smtp/smtp_client.h"
 
 namespace vostrel::core {
@@ -26,13 +25,13 @@ class SendSession {
   bool Connect();
   // Replaces the text of the status bar's first pane and lets it paint.
   void ShowStatus(const std::string& text);
-  bool ProgramClosing() const;
+  bool ProgramClosing() const { return wait_.ProgramClosing(); }
 
   smtp::SmtpClient& client() { return client_; }
 
  private:
   core::Program& program_;
-  std::optional<gui::BusyWait> busy_;
+  core::NetworkWait wait_;
   smtp::SmtpClient client_;
 };
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "browser/mail_list.h"
+#include "core/network_wait.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
-#include "platform/gui/busy_wait.h"
 #include "platform/mime/parse_mail.h"
 #include "platform/pop3/pop3_client.h"
 #include "receive/pop3_texts.h"
@@ -37,9 +37,8 @@ enum class Outcome { kDone, kConnectFailed, kStatusFailed, kSizesFailed, kClosed
 // One receive run: the connection and what the walk over the messages found.
 struct Run {
   core::Program& program;
-  // Present while the run waits on the network; absent while a box waits
-  // for the person.
-  std::optional<gui::BusyWait> busy;
+  // Closing the program ends the run at once; what was stored stays.
+  core::NetworkWait wait{program};
   pop3::Pop3Client client;
   int64_t count = 0;
   std::vector<Failure> failures;
@@ -49,18 +48,6 @@ struct Run {
 
 void ShowStatus(core::Program& program, const std::string& text) {
   program.main_window.status_bar->SetText(0, text);
-}
-
-// Closing the program ends the run at once; what was stored stays.
-bool ProgramClosing(const core::Program& program) { return !program.main_window.window->IsOpen(); }
-
-void BeginNetworkWait(Run& run) {
-  core::MainWindow& w = run.program.main_window;
-  run.busy.emplace(*w.window, std::vector<const gui::MenuItem*>{w.exit_item});
-}
-
-void LetEventsRun(Run& run) {
-  if (run.busy) run.busy->LetEventsRun();
 }
 
 // The account whose user name is the text of the selected folder's parent item.
@@ -137,15 +124,15 @@ std::string ReceiveMessage(Run& run, int64_t n) {
 // new one, so one bad message holds up no other.
 Outcome WalkMessages(Run& run) {
   for (int64_t n = 1; n <= run.count; ++n) {
-    LetEventsRun(run);
-    if (ProgramClosing(run.program)) return Outcome::kClosed;
+    run.wait.LetEventsRun();
+    if (run.wait.ProgramClosing()) return Outcome::kClosed;
     if (!run.client.IsConnected() && !Connect(run)) {
-      if (ProgramClosing(run.program)) return Outcome::kClosed;
+      if (run.wait.ProgramClosing()) return Outcome::kClosed;
       AddFailure(run, n, run.count, "无法重新连接服务器：" + Pop3ErrorText(run.client.LastError()));
       return Outcome::kDone;
     }
     std::string cause = ReceiveMessage(run, n);
-    if (ProgramClosing(run.program)) return Outcome::kClosed;
+    if (run.wait.ProgramClosing()) return Outcome::kClosed;
     if (!cause.empty()) AddFailure(run, n, n, std::move(cause));
   }
   return Outcome::kDone;
@@ -170,9 +157,9 @@ void SetProgress(Run& run) {
 Outcome Talk(Run& run) {
   core::Program& program = run.program;
   ShowStatus(program, "正在连接邮箱服务器.....");
-  LetEventsRun(run);
-  if (!Connect(run)) return ProgramClosing(program) ? Outcome::kClosed : Outcome::kConnectFailed;
-  LetEventsRun(run);
+  run.wait.LetEventsRun();
+  if (!Connect(run)) return run.wait.ProgramClosing() ? Outcome::kClosed : Outcome::kConnectFailed;
+  run.wait.LetEventsRun();
   ShowStatus(program, "正在获取每个邮件的大小.....");
   int64_t total_bytes = 0;
   if (!run.client.Stat(run.count, total_bytes)) return Outcome::kStatusFailed;
@@ -220,14 +207,10 @@ void RunReceive(core::Program& program) {
   state.current_password = program.stores.ReadText(4);
 
   Run run{program};
-  run.client.SetTicker([&run] {
-    LetEventsRun(run);
-    return !ProgramClosing(run.program);
-  });
-  BeginNetworkWait(run);
+  run.client.SetTicker([&run] { return run.wait.Tick(); });
   const Outcome outcome = Talk(run);
   // The boxes below wait for the person: input must reach them.
-  run.busy.reset();
+  run.wait.End();
   switch (outcome) {
     case Outcome::kClosed:
       return;
@@ -243,7 +226,7 @@ void RunReceive(core::Program& program) {
   }
   ShowStatus(program, run.failures.empty() ? "接受完成" : "接受完成；" + FailureText(run.failures));
   program.ShowMessage("接受邮件完毕！", gui::MessageButtons::Ok, gui::MessageIcon::Information, "接受完成");
-  BeginNetworkWait(run);
+  run.wait.Begin();
   run.client.Quit();
 }
 
