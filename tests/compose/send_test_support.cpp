@@ -18,33 +18,22 @@ void WriteSendAccount(const ProgramHarness& harness, const SendAccount& account)
     throw std::runtime_error(error);
 }
 
-void AddQueuedMails(const ProgramHarness& harness, const std::vector<QueuedMail>& mails,
+void AddQueuedMails(ProgramHarness& harness, const std::vector<QueuedMail>& mails,
                     const std::vector<TestAttachment>& attachments) {
-  core::StoreSet stores;
-  if (!stores.OpenStore(harness.Path(core::MailStoreSchema().file_name), core::kMailAlias) ||
-      !stores.OpenStore(harness.Path(core::AttachmentStoreSchema().file_name), core::kAttachmentAlias))
-    throw std::runtime_error("stores");
-  for (const QueuedMail& m : mails) {
-    core::MailRecord record;
-    record.id = m.id;
-    record.sender_address = m.sender;
-    record.subject = m.subject;
-    record.plain_text = m.text;
-    record.attachment_count = m.attachment_count;
-    record.status = m.status;
-    record.to_addresses = m.to;
-    record.cc_addresses = m.cc;
-    record.bcc_addresses = m.bcc;
-    record.send_reply_address = m.reply_to;
-    stores.SelectStore(core::kMailAlias);
-    if (!core::AddMailRecord(stores, record)) throw std::runtime_error("mail record");
-  }
-  for (const TestAttachment& a : attachments) {
-    core::AttachmentRecord record{a.mail_id, static_cast<int32_t>(a.data.size()), a.type, a.file_name,
-                                  a.encoding, a.data,   a.is_inline};
-    stores.SelectStore(core::kAttachmentAlias);
-    if (!core::AddAttachmentRecord(stores, record)) throw std::runtime_error("attachment record");
-  }
+  std::vector<TestMail> records;
+  for (const QueuedMail& m : mails)
+    records.push_back({.id = m.id,
+                       .subject = m.subject,
+                       .text = m.text,
+                       .attachment_count = m.attachment_count,
+                       .status = m.status,
+                       .sender_address = m.sender,
+                       .to = m.to,
+                       .cc = m.cc,
+                       .bcc = m.bcc,
+                       .send_reply_address = m.reply_to});
+  harness.AddMails(records);
+  harness.AddAttachments(attachments);
 }
 
 std::vector<int> MailStatuses(ProgramHarness& harness) {

@@ -34,7 +34,7 @@ struct QueuedMail {
   int32_t attachment_count = 0;
 };
 // Appends the mails and the attachment records to the stores (before Start).
-void AddQueuedMails(const ProgramHarness& harness, const std::vector<QueuedMail>& mails,
+void AddQueuedMails(ProgramHarness& harness, const std::vector<QueuedMail>& mails,
                     const std::vector<TestAttachment>& attachments = {});
 
 // "邮件状态" of every mail record, in store order (the program running).

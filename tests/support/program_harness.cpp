@@ -45,6 +45,10 @@ void ProgramHarness::AddMails(const std::vector<TestMail>& mails) {
     record.html_text = m.html;
     record.size = m.size;
     record.status = m.status;
+    record.to_addresses = m.to;
+    record.cc_addresses = m.cc;
+    record.bcc_addresses = m.bcc;
+    record.send_reply_address = m.send_reply_address;
     if (!core::AddMailRecord(stores, record)) throw std::runtime_error("mail record");
   }
 }

@@ -23,6 +23,10 @@ struct TestMail {
   std::string html{};
   std::string sender_address{};
   std::string raw{};
+  std::string to{};
+  std::string cc{};
+  std::string bcc{};
+  std::string send_reply_address{};
 };
 
 struct TestAttachment {
