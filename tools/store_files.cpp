@@ -21,11 +21,12 @@ std::string HeldText(const std::string& path) {
   return path + " is in use by a running Vostrel or another store tool; close it first";
 }
 
-// Whether some other process has the file open; reading it to find out changes nothing.
-bool HeldElsewhere(const std::string& path) {
+// Why the file would not open for reading now (kNone when it would);
+// reading it to find out changes nothing.
+store::OpenError ReadingError(const std::string& path) {
   store::OpenError error = store::OpenError::kNone;
   store::RecordFile::Open(path, store::Access::kReadOnly, &error);
-  return error == store::OpenError::kHeldElsewhere;
+  return error;
 }
 
 bool WriteFolderRecords(const std::string& folder) {
@@ -39,9 +40,7 @@ bool WriteFolderRecords(const std::string& folder) {
 }  // namespace
 
 std::string WhyNotReadable(const std::string& path) {
-  store::OpenError error = store::OpenError::kNone;
-  store::RecordFile::Open(path, store::Access::kReadOnly, &error);
-  switch (error) {
+  switch (ReadingError(path)) {
     case store::OpenError::kHeldElsewhere: return HeldText(path);
     case store::OpenError::kMissing: return path + " does not exist";
     case store::OpenError::kNone: return "cannot read " + path;
@@ -64,7 +63,7 @@ bool CreateStoreFiles(const std::string& folder, bool replace, std::string& erro
       error = path + " exists (use --force to replace it)";
       return false;
     }
-    if (HeldElsewhere(path)) {
+    if (ReadingError(path) == store::OpenError::kHeldElsewhere) {
       error = HeldText(path);
       return false;
     }
