@@ -23,11 +23,6 @@ void RemoveFileAndJournals(const std::string& path) {
     std::filesystem::remove(path + suffix, ignored);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
-}
-
 // Reads run against a memory map of the file and keep the short rows of a
 // large store cached; neither changes what reaches the disk.
 void TuneConnection(sqlite3* db) {
@@ -61,6 +56,20 @@ std::shared_ptr<FileHold> HoldFor(const std::string& path, Access access, OpenEr
   auto hold = access == Access::kReadWrite ? FileHold::Take(path, FileHold::Kind::kExclusive, kWriterWaitMs, result)
                                            : FileHold::Take(path, FileHold::Kind::kShared, 0, result);
   Report(error, HoldError(result));
+  return hold;
+}
+
+// An exclusive hold on a file about to be replaced or removed, so that no
+// other process opens it meanwhile. Refused while a handle of this process
+// or another process uses it: its writes would be lost.
+std::shared_ptr<FileHold> HoldToReplace(const std::string& path, OpenError* error) {
+  if (FileHold::HeldHere(path)) {
+    Report(error, OpenError::kHeldHere);
+    return nullptr;
+  }
+  FileHold::Result result;
+  auto hold = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
+  if (!hold) Report(error, HoldError(result));
   return hold;
 }
 
@@ -370,17 +379,8 @@ bool RecordFile::Create(const std::string& path, const std::vector<FieldDef>& fi
   std::shared_ptr<FileHold> old_file;
   if (std::filesystem::exists(path, ignored)) {
     if (!replace) return false;
-    // Replacing a file that some handle still uses would lose its writes.
-    if (FileHold::HeldHere(path)) {
-      Report(error, OpenError::kHeldHere);
-      return false;
-    }
-    FileHold::Result result;
-    old_file = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
-    if (!old_file) {
-      Report(error, HoldError(result));
-      return false;
-    }
+    old_file = HoldToReplace(path, error);
+    if (!old_file) return false;
   }
   RemoveFileAndJournals(path);
   DbHandle db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -398,9 +398,7 @@ bool RecordFile::Remove(const std::string& path) {
   // Held while the files go, so that no other process opens them meanwhile.
   std::shared_ptr<FileHold> hold;
   if (std::filesystem::exists(path, ignored)) {
-    if (FileHold::HeldHere(path)) return false;
-    FileHold::Result result;
-    hold = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
+    hold = HoldToReplace(path, nullptr);
     if (!hold) return false;
   }
   RemoveFileAndJournals(path);
@@ -537,8 +535,7 @@ bool RecordFile::Purge() {
 bool RecordFile::CopyTo(const std::string& path, const std::vector<int64_t>& positions) const {
   for (int64_t position : positions)
     if (!impl_->ValidPosition(position)) return false;
-  // Replacing our own file would destroy the records being copied.
-  if (SameFile(path, sqlite3_db_filename(impl_->db.get(), "main"))) return false;
+  // Our own file is held here, so Create refuses to replace it with the copy.
   // The copy is attached to this connection, which SQLite allows only
   // outside a transaction.
   if (impl_->transaction_depth > 0) return false;
