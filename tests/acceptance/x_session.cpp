@@ -17,7 +17,7 @@ namespace vostrel::test {
 namespace {
 
 constexpr const char* kTools[] = {"Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd", "xclip"};
-constexpr int kStartTimeoutMs = 10000;
+constexpr int kStartTimeoutMs = 30000;  // a loaded machine starts the display and the window manager slowly
 
 bool OnPath(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
