@@ -180,9 +180,7 @@ std::string ReceiveMessage(Run& run, int64_t n) {
   const std::string& id = run.ids[n - 1];
   if (run.seen.Contains(id)) return {};
   std::string raw;
-  const auto ahead = FetchesAfter(run, n);
-  (void)ahead;  // PIPELINING-PENDING
-  if (!run.client.Retrieve(n, raw)) return Pop3ErrorText(run.client.LastError());
+  if (!run.client.Retrieve(n, raw, FetchesAfter(run, n))) return Pop3ErrorText(run.client.LastError());
   core::ProgramState& state = run.state;
   state.current_mail = mime::ParseTakenMail(std::move(raw));
   const auto& sizes = state.mail_sizes;
