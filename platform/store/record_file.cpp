@@ -493,9 +493,13 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::string& path, Access acc
       Report(error, OpenError::kReadOnlyFile);
       return nullptr;
     }
-    // WAL with FULL sync: a commit that returned is on disk before we report success.
+    // WAL with FULL sync: a commit that returned is on disk before we report
+    // success, at one sync per commit. The log is written into the file once
+    // it holds 16 MB rather than the default 4 MB: each such checkpoint costs
+    // two more syncs, and a receive run's batches fill 4 MB quickly.
     Execute(impl->db.get(), "PRAGMA journal_mode=WAL");
     Execute(impl->db.get(), "PRAGMA synchronous=FULL");
+    Execute(impl->db.get(), "PRAGMA wal_autocheckpoint=4000");
   }
   TuneConnection(impl->db.get());
   if (!impl->LoadIds()) {
