@@ -2,8 +2,13 @@
 // durable append of a mail-sized record, and listing a whole folder.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "bench/bench_program.h"
 #include "browser/mail_list.h"
+#include "core/mail_record.h"
 #include "core/record_store.h"
 #include "core/store_schemas.h"
 #include "platform/gui/event_loop.h"
@@ -75,6 +80,70 @@ void BM_AddMailRecord(benchmark::State& state) {
   state.SetBytesProcessed(added * static_cast<int64_t>(kMailTextBytes));
 }
 BENCHMARK(BM_AddMailRecord)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Bytes this process has handed to write calls so far.
+int64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+// Arg: messages per batch. Stores a receive run's writes for a 20 KB message
+// (its raw source, a 10 KB decoded attachment, its seen record), one level
+// per message in each store, the stores committed once per batch in the
+// order attachments, mail, seen; 1 is one durable commit per store and
+// message. Reports the bytes written per byte of mail. The syncs of the
+// stored messages are those between the two reads of /proc/self/io:
+//   strace -f -e trace=fdatasync,fsync,openat -o trace bench/store_bench
+//     --benchmark_filter=BM_ReceiveBatch/200/
+void BM_ReceiveBatch(benchmark::State& state) {
+  const int64_t per_batch = state.range(0);
+  constexpr size_t kRawBytes = 20'000;
+  BenchProgram folder;
+  auto owned = std::make_unique<core::StoreSet>();
+  core::StoreSet& stores = *owned;
+  const char* const order[] = {core::kAttachmentAlias, core::kMailAlias, core::kSeenAlias};
+  for (const auto* schema : {&core::AttachmentStoreSchema(), &core::MailStoreSchema(), &core::SeenStoreSchema()})
+    stores.OpenStore(folder.Path(schema->file_name), schema->alias);
+  std::string raw(kRawBytes, 'r');
+  std::string blob(kRawBytes / 2, 'b');
+  const auto each_store = [&](bool (core::StoreSet::*step)(const std::string&)) {
+    bool done = true;
+    for (const char* alias : order) done = (stores.*step)(alias) && done;
+    return done;
+  };
+  const int64_t written_before = BytesWritten();
+  int64_t stored = 0;
+  for (auto _ : state) {
+    if (stored % per_batch == 0 && !each_store(&core::StoreSet::BeginWrites)) state.SkipWithError("begin");
+    const std::string id = "uid" + std::to_string(stored);
+    raw[stored % kRawBytes] ^= 1;
+    core::AttachmentRecord attachment{id, int32_t(blob.size()), "application/octet-stream", "a.bin", "base64",
+                                      std::move(blob), false};
+    core::MailRecord mail;
+    mail.id = id;
+    mail.subject = "主题";
+    mail.raw_source = std::move(raw);
+    mail.size = int32_t{kRawBytes};
+    bool done = each_store(&core::StoreSet::BeginWrites) && core::AddAttachmentRecord(stores, attachment) &&
+                core::AddMailRecord(stores, mail);
+    stores.SelectStore(core::kSeenAlias);
+    done = done && stores.AddRecord({id}) && each_store(&core::StoreSet::CommitWrites);
+    blob = std::move(attachment.data);
+    raw = std::move(mail.raw_source);
+    if (++stored % per_batch == 0) done = each_store(&core::StoreSet::CommitWrites) && done;
+    if (!done) state.SkipWithError("store");
+  }
+  if (stored % per_batch != 0) each_store(&core::StoreSet::CommitWrites);
+  owned.reset();  // closing writes the log into the files: part of the cost
+  state.counters["written_per_mail_byte"] =
+      static_cast<double>(BytesWritten() - written_before) / static_cast<double>(stored * kRawBytes);
+  state.SetBytesProcessed(stored * static_cast<int64_t>(kRawBytes));
+}
+BENCHMARK(BM_ReceiveBatch)->Arg(1)->Arg(50)->Arg(200)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // Args: record count, plain-text bytes per record. Every record is in the
 // received folder, which the start-up selected.

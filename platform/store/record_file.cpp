@@ -113,28 +113,61 @@ struct RecordFile::Impl {
   Statement append;
   Statement store_value;
   Statement drop_values;
-  int transaction_depth = 0;
+  Statement mark;
+  Statement marked_ids;
+  Statement delete_marked;
+  std::vector<Statement> write_field;      // per field, made on first use
+  std::vector<Statement> modify_fields;    // per count of fields set, made on first use
+  mutable std::vector<Statement> find_equal;  // per field: value, then empty value or NULL
+  // Transaction control, prepared once: a message's writes run several units.
+  mutable Statement begin_read;
+  mutable Statement end_read;
+  Statement begin_write;
+  Statement commit;
+  Statement rollback;
+  Statement savepoint;
+  Statement release;
+  Statement rollback_to;
   mutable std::vector<bool> indexed;  // fields whose equality index is known to exist
   mutable bool snapshot_open = false;
   mutable std::chrono::steady_clock::time_point snapshot_start;
+
+  // One per open Begin, the outermost first: where the records stood when it
+  // began, so that undoing it puts the positions back.
+  struct Level {
+    size_t count;
+    uint64_t purges;
+  };
+  std::vector<Level> levels;
+  uint64_t purges = 0;  // purges so far; positions before one cannot be put back by count
+  // Set once the outermost transaction is gone while levels are still open.
+  bool lost = false;
+  int lost_because = SQLITE_OK;
 
   // Reads outside a transaction share one read transaction for up to
   // kSnapshotAge: each transaction of its own would cost SQLite's lock
   // system calls, which are most of a small read. A read thus sees every
   // write of another process committed before its burst of reads began.
   void EnterSnapshot() const {
-    if (transaction_depth > 0) return;
+    if (!levels.empty()) return;
     const auto now = std::chrono::steady_clock::now();
     if (snapshot_open && now - snapshot_start < kSnapshotAge) return;
     LeaveSnapshot();
-    snapshot_open = Execute(db.get(), "BEGIN");
+    snapshot_open = Done(begin_read);
     snapshot_start = now;
   }
 
   // Every write starts from the newest state and commits on its own.
   void LeaveSnapshot() const {
-    if (snapshot_open) Execute(db.get(), "COMMIT");
+    if (snapshot_open) Done(end_read);
     snapshot_open = false;
+  }
+
+  // Runs a prepared statement that gives no rows.
+  static bool Done(Statement& stmt) {
+    const bool done = stmt.Step() == SQLITE_DONE;
+    stmt.Reset();
+    return done;
   }
 
   bool LoadIds() {
@@ -162,7 +195,112 @@ struct RecordFile::Impl {
     read_marked = Statement(db.get(), std::string("SELECT marked FROM ") + kRecordsTable + " WHERE id=?");
     store_value = Statement(db.get(), "INSERT OR REPLACE INTO " + values_table + " (key,value) VALUES (?,?)");
     drop_values = Statement(db.get(), "DELETE FROM " + values_table + " WHERE key BETWEEN ? AND ?");
-    return append.ok() && read_value.ok() && read_marked.ok() && store_value.ok() && drop_values.ok();
+    const std::string records = kRecordsTable;
+    mark = Statement(db.get(), "UPDATE " + records + " SET marked=1 WHERE id=?");
+    marked_ids = Statement(db.get(), "SELECT id FROM " + records + " WHERE marked<>0");
+    delete_marked = Statement(db.get(), "DELETE FROM " + records + " WHERE marked<>0");
+    write_field.resize(fields.size());
+    modify_fields.resize(fields.size());
+    find_equal.resize(2 * fields.size());
+    begin_read = Statement(db.get(), "BEGIN");
+    end_read = Statement(db.get(), "COMMIT");
+    begin_write = Statement(db.get(), "BEGIN IMMEDIATE");
+    commit = Statement(db.get(), "COMMIT");
+    rollback = Statement(db.get(), "ROLLBACK");
+    savepoint = Statement(db.get(), "SAVEPOINT unit");
+    release = Statement(db.get(), "RELEASE unit");
+    rollback_to = Statement(db.get(), "ROLLBACK TO unit");
+    for (const Statement* stmt : {&append, &read_value, &read_marked, &store_value, &drop_values, &mark, &marked_ids,
+                                  &delete_marked, &begin_read, &end_read, &begin_write, &commit, &rollback, &savepoint,
+                                  &release, &rollback_to})
+      if (!stmt->ok()) return false;
+    return true;
+  }
+
+  // A statement of `cache` made from `sql` on first use.
+  template <typename Cache>
+  Statement& Cached(Cache& cache, size_t slot, const std::string& sql) const {
+    if (!cache[slot].ok()) cache[slot] = Statement(db.get(), sql);
+    return cache[slot];
+  }
+
+  Statement& WriteFieldStatement(int field) {
+    return Cached(write_field, field,
+                  std::string("UPDATE ") + kRecordsTable + " SET " + Column(field) + "=? WHERE id=?");
+  }
+
+  Statement& ModifyStatement(size_t count) {
+    std::string sql = std::string("UPDATE ") + kRecordsTable + " SET ";
+    for (size_t i = 0; i < count; ++i) sql += (i ? "," : "") + Column(static_cast<int>(i)) + "=?";
+    return Cached(modify_fields, count - 1, sql + " WHERE id=?");
+  }
+
+  // A field left out when its record was added holds NULL, which reads as
+  // the empty value, so a search for the empty value takes NULL too.
+  Statement& FindStatement(int field, bool empty) const {
+    const std::string column = Column(field);
+    const std::string match = empty ? "(" + column + "=? OR " + column + " IS NULL)" : column + "=?";
+    return Cached(find_equal, 2 * field + (empty ? 1 : 0),
+                  "SELECT id FROM " + std::string(kRecordsTable) + " WHERE " + match + " AND id>=? ORDER BY id");
+  }
+
+  // Whether writes may go on. Once SQLite has dropped the outermost
+  // transaction by itself (as it may on a full disk or an I/O error), a
+  // write now would commit on its own, outside the unit its caller opened,
+  // so every write fails until the outermost level is closed.
+  bool TransactionHeld() {
+    if (levels.empty()) return true;
+    if (!lost && sqlite3_get_autocommit(db.get())) Lose();
+    if (lost) last_failure = lost_because;
+    return !lost;
+  }
+
+  void Lose() {
+    lost = true;
+    lost_because = last_failure != SQLITE_OK ? last_failure : SQLITE_ABORT;
+    indexed.clear();
+    LoadIds();
+  }
+
+  // Opens a level: the outermost takes the write lock first, so that a
+  // concurrent writer makes us wait rather than fail.
+  bool OpenLevel() {
+    LeaveSnapshot();
+    if (levels.empty() ? !Noted(Done(begin_write)) : !TransactionHeld() || !Noted(Done(savepoint))) return false;
+    levels.push_back({ids.size(), purges});
+    return true;
+  }
+
+  // Closes the innermost level, keeping its writes: the outermost puts them on disk.
+  bool CloseLevel() {
+    if (!TransactionHeld()) return false;
+    if (!Noted(Done(levels.size() == 1 ? commit : release))) return false;
+    levels.pop_back();
+    return true;
+  }
+
+  // Closes the innermost level with its writes undone.
+  void UndoLevel() {
+    const Level level = levels.back();
+    levels.pop_back();
+    indexed.clear();  // an index made within the level is gone with it
+    if (levels.empty()) {
+      if (!sqlite3_get_autocommit(db.get())) Done(rollback);
+      lost = false;
+      lost_because = SQLITE_OK;
+      LoadIds();
+      return;
+    }
+    if (lost) return;
+    if (!Done(rollback_to) || !Done(release) || sqlite3_get_autocommit(db.get())) {
+      Lose();
+      return;
+    }
+    if (level.purges == purges) {
+      ids.resize(level.count);
+    } else {
+      LoadIds();
+    }
   }
 
   bool ValidPosition(int64_t position) const {
@@ -176,6 +314,10 @@ struct RecordFile::Impl {
   // Runs one data-changing statement; outside a transaction it commits on its own.
   bool Run(Statement& stmt) {
     LeaveSnapshot();
+    if (!TransactionHeld()) {
+      stmt.Reset();
+      return false;
+    }
     const bool done = stmt.Step() == SQLITE_DONE;
     if (!done) NoteFailure();
     stmt.Reset();
@@ -198,16 +340,9 @@ struct RecordFile::Impl {
   // us wait rather than fail) that is on disk when this returns true.
   template <typename Steps>
   bool AsUnit(Steps steps) {
-    LeaveSnapshot();
-    const bool nested = transaction_depth > 0;
-    if (!Noted(Execute(db.get(), nested ? "SAVEPOINT record_write" : "BEGIN IMMEDIATE"))) return false;
-    if (Noted(steps()) && Noted(Execute(db.get(), nested ? "RELEASE record_write" : "COMMIT"))) return true;
-    if (nested) {
-      Execute(db.get(), "ROLLBACK TO record_write");
-      Execute(db.get(), "RELEASE record_write");
-    } else {
-      Execute(db.get(), "ROLLBACK");
-    }
+    if (!OpenLevel()) return false;
+    if (Noted(steps()) && CloseLevel()) return true;
+    UndoLevel();
     return false;
   }
 
@@ -313,20 +448,20 @@ struct RecordFile::Impl {
   }
 
   bool PurgeMarked() {
-    Statement marked(db.get(), std::string("SELECT id FROM ") + kRecordsTable + " WHERE marked<>0");
     std::vector<int64_t> purged;
     int rc;
-    while ((rc = marked.Step()) == SQLITE_ROW) purged.push_back(sqlite3_column_int64(marked.get(), 0));
+    while ((rc = marked_ids.Step()) == SQLITE_ROW) purged.push_back(sqlite3_column_int64(marked_ids.get(), 0));
+    marked_ids.Reset();
     if (rc != SQLITE_DONE) return false;
     for (int64_t id : purged)
       if (!DropValues(id, 0, static_cast<int>(fields.size()) - 1)) return false;
-    return Execute(db.get(), std::string("DELETE FROM ") + kRecordsTable + " WHERE marked<>0");
+    return Run(delete_marked);
   }
 };
 
 RecordFile::RecordFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 RecordFile::~RecordFile() {
-  if (impl_ && impl_->transaction_depth > 0) Execute(impl_->db.get(), "ROLLBACK");
+  if (impl_ && !impl_->levels.empty() && !sqlite3_get_autocommit(impl_->db.get())) impl_->Done(impl_->rollback);
   if (impl_) impl_->LeaveSnapshot();
 }
 
@@ -358,9 +493,13 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::string& path, Access acc
       Report(error, OpenError::kReadOnlyFile);
       return nullptr;
     }
-    // WAL with FULL sync: a commit that returned is on disk before we report success.
+    // WAL with FULL sync: a commit that returned is on disk before we report
+    // success, at one sync per commit. The log is written into the file once
+    // it holds 16 MB rather than the default 4 MB: each such checkpoint costs
+    // two more syncs, and a receive run's batches fill 4 MB quickly.
     Execute(impl->db.get(), "PRAGMA journal_mode=WAL");
     Execute(impl->db.get(), "PRAGMA synchronous=FULL");
+    Execute(impl->db.get(), "PRAGMA wal_autocheckpoint=4000");
   }
   TuneConnection(impl->db.get());
   if (!impl->LoadIds()) {
@@ -441,23 +580,25 @@ int64_t RecordFile::FindEqual(int field, const FieldValue& value, int64_t from) 
                                                          kRecordsTable + "(" + column + ",id)");
     impl_->EnterSnapshot();
   }
-  // A field left out when its record was added holds NULL, which reads as the
-  // empty value. A long value matches on its length in the row; each such
-  // candidate is then compared whole.
-  const bool empty = value == EmptyValue(impl_->fields[field].type);
-  const std::string match = empty ? "(" + column + "=? OR " + column + " IS NULL)" : column + "=?";
-  Statement query(impl_->db.get(), "SELECT id FROM " + std::string(kRecordsTable) + " WHERE " + match +
-                                       " AND id>=? ORDER BY id");
-  if (!BindRowValue(query.get(), 1, value)) return -1;
+  // A long value matches on its length in the row; each such candidate is
+  // then compared whole.
+  Statement& query = impl_->FindStatement(field, value == EmptyValue(impl_->fields[field].type));
+  if (!query.ok() || !BindRowValue(query.get(), 1, value)) {
+    query.Reset();
+    return -1;
+  }
   sqlite3_bind_int64(query.get(), 2, impl_->ids[from]);
   const bool compare_whole = IsOutOfLine(value);
+  int64_t position = -1;
   while (query.Step() == SQLITE_ROW) {
     const int64_t id = sqlite3_column_int64(query.get(), 0);
     if (compare_whole && impl_->ReadById(id, field) != value) continue;
     const auto found = std::lower_bound(impl_->ids.begin(), impl_->ids.end(), id);
-    return found != impl_->ids.end() && *found == id ? found - impl_->ids.begin() : -1;
+    position = found != impl_->ids.end() && *found == id ? found - impl_->ids.begin() : -1;
+    break;
   }
-  return -1;
+  query.Reset();
+  return position;
 }
 
 bool RecordFile::Append(const std::vector<std::optional<FieldValue>>& values) {
@@ -487,17 +628,16 @@ bool RecordFile::Modify(int64_t position, const std::vector<FieldValue>& values)
   if (!impl_->ValidPosition(position) || values.empty() || values.size() > impl_->fields.size()) return false;
   for (size_t i = 0; i < values.size(); ++i)
     if (!impl_->ValidValue(static_cast<int>(i), values[i])) return false;
-  std::string sql = std::string("UPDATE ") + kRecordsTable + " SET ";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i) sql += ',';
-    sql += Column(static_cast<int>(i)) + "=?";
-  }
-  Statement update(impl_->db.get(), sql + " WHERE id=?");
+  Statement& update = impl_->ModifyStatement(values.size());
   const int64_t id = impl_->ids[position];
-  for (size_t i = 0; i < values.size(); ++i)
-    if (!BindRowValue(update.get(), static_cast<int>(i) + 1, values[i])) return false;
-  sqlite3_bind_int64(update.get(), static_cast<int>(values.size()) + 1, id);
   return impl_->AsUnit([&] {
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (!BindRowValue(update.get(), static_cast<int>(i) + 1, values[i])) {
+        update.Reset();
+        return false;
+      }
+    }
+    sqlite3_bind_int64(update.get(), static_cast<int>(values.size()) + 1, id);
     return impl_->Run(update) && impl_->DropValues(id, 0, static_cast<int>(values.size()) - 1) &&
            impl_->StoreLongValues(id, 0, values);
   });
@@ -506,12 +646,14 @@ bool RecordFile::Modify(int64_t position, const std::vector<FieldValue>& values)
 bool RecordFile::Write(int64_t position, int field, const FieldValue& value) {
   impl_->last_failure = SQLITE_OK;
   if (!impl_->ValidPosition(position) || !impl_->ValidValue(field, value)) return false;
-  Statement update(impl_->db.get(),
-                   std::string("UPDATE ") + kRecordsTable + " SET " + Column(field) + "=? WHERE id=?");
+  Statement& update = impl_->WriteFieldStatement(field);
   const int64_t id = impl_->ids[position];
-  if (!BindRowValue(update.get(), 1, value)) return false;
-  sqlite3_bind_int64(update.get(), 2, id);
   return impl_->AsUnit([&] {
+    if (!BindRowValue(update.get(), 1, value)) {
+      update.Reset();
+      return false;
+    }
+    sqlite3_bind_int64(update.get(), 2, id);
     return impl_->Run(update) && impl_->DropValues(id, field, field) &&
            impl_->StoreLongValues(id, field, std::span<const FieldValue>(&value, 1));
   });
@@ -520,14 +662,14 @@ bool RecordFile::Write(int64_t position, int field, const FieldValue& value) {
 bool RecordFile::Mark(int64_t position) {
   impl_->last_failure = SQLITE_OK;
   if (!impl_->ValidPosition(position)) return false;
-  Statement update(impl_->db.get(), std::string("UPDATE ") + kRecordsTable + " SET marked=1 WHERE id=?");
-  sqlite3_bind_int64(update.get(), 1, impl_->ids[position]);
-  return impl_->Run(update);
+  sqlite3_bind_int64(impl_->mark.get(), 1, impl_->ids[position]);
+  return impl_->Run(impl_->mark);
 }
 
 bool RecordFile::Purge() {
   impl_->last_failure = SQLITE_OK;
   const bool done = impl_->AsUnit([&] { return impl_->PurgeMarked(); });
+  ++impl_->purges;
   impl_->LoadIds();
   return done;
 }
@@ -538,7 +680,7 @@ bool RecordFile::CopyTo(const std::string& path, const std::vector<int64_t>& pos
   // Our own file is held here, so Create refuses to replace it with the copy.
   // The copy is attached to this connection, which SQLite allows only
   // outside a transaction.
-  if (impl_->transaction_depth > 0) return false;
+  if (!impl_->levels.empty()) return false;
   if (!Create(path, impl_->fields, true)) return false;
   FileHold::Result result;
   const auto hold = FileHold::Take(path, FileHold::Kind::kExclusive, 0, result);
@@ -549,28 +691,19 @@ bool RecordFile::CopyTo(const std::string& path, const std::vector<int64_t>& pos
 
 bool RecordFile::Begin() {
   impl_->last_failure = SQLITE_OK;
-  impl_->LeaveSnapshot();
-  if (impl_->transaction_depth == 0 && !impl_->Noted(Execute(impl_->db.get(), "BEGIN IMMEDIATE"))) return false;
-  ++impl_->transaction_depth;
-  return true;
+  return impl_->OpenLevel();
 }
 
 bool RecordFile::Commit() {
   impl_->last_failure = SQLITE_OK;
-  if (impl_->transaction_depth == 0) return false;
-  if (impl_->transaction_depth == 1 && !impl_->Noted(Execute(impl_->db.get(), "COMMIT"))) {
-    Rollback();
-    return false;
-  }
-  --impl_->transaction_depth;
-  return true;
+  if (impl_->levels.empty()) return false;
+  if (impl_->CloseLevel()) return true;
+  impl_->UndoLevel();
+  return false;
 }
 
 void RecordFile::Rollback() {
-  if (impl_->transaction_depth == 0) return;
-  Execute(impl_->db.get(), "ROLLBACK");
-  impl_->transaction_depth = 0;
-  impl_->LoadIds();
+  if (!impl_->levels.empty()) impl_->UndoLevel();
 }
 
 WriteError RecordFile::LastWriteError() const {

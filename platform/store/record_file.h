@@ -95,8 +95,14 @@ class RecordFile {
   // After a write that returned false: why.
   WriteError LastWriteError() const;
 
-  // Several writes as one unit: all of them reach the file, or none. Nested
-  // Begin/Commit pairs join the outermost one.
+  // Several writes as one unit: all of them reach the file, or none. A Begin
+  // inside another opens a level within it: its Commit keeps the level's
+  // writes in the enclosing one, its Rollback undoes only them, and the
+  // enclosing level stays open either way. The outermost Commit puts every
+  // kept write on disk; the outermost Rollback drops them all. A Commit that
+  // fails closes its level with its writes undone. Should the engine lose the
+  // outermost transaction (a full disk, an I/O error), every write and Commit
+  // fails from then on, at any level, until the outermost level is closed.
   bool Begin();
   bool Commit();
   void Rollback();
