@@ -601,7 +601,8 @@ std::vector<std::vector<FieldValue>> RecordFile::ReadColumns(int64_t first, int6
   for (int field : fields) {
     known.push_back(field >= 0 && field < static_cast<int>(impl_->fields.size()));
     empty.push_back(known.back() ? EmptyValue(impl_->fields[field].type) : FieldValue(std::string()));
-    columns += known.back() ? "," + Column(field) : ",NULL";
+    columns += ',';
+    columns += known.back() ? Column(field) : std::string("NULL");
   }
   std::vector<std::vector<FieldValue>> rows(static_cast<size_t>(end - begin), empty);
   if (rows.empty()) return rows;
