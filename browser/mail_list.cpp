@@ -1,7 +1,9 @@
 #include "browser/mail_list.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "browser/date_text.h"
 #include "core/program.h"
@@ -9,6 +11,120 @@
 #include "platform/gui/event_loop.h"
 
 namespace vostrel::browser {
+namespace {
+
+using Record = std::vector<core::FieldValue>;
+
+// The fields a row is made of, read together in this order.
+enum RowField { kIdValue, kSenderValue, kSubjectValue, kDateValue, kSizeValue, kAttachmentsValue, kStatusValue };
+const std::vector<std::string>& RowFields() {
+  static const std::vector<std::string> fields{core::kMailId,   core::kSenderName,      core::kSubject,
+                                               core::kDate,     core::kMailSize,        core::kAttachmentCount,
+                                               core::kMailStatusField};
+  return fields;
+}
+
+// The values as the store's ReadText, ReadDate and ReadNumber give them.
+std::string TextOf(const core::FieldValue& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+DateTime DateOf(const core::FieldValue& value) {
+  const auto* when = std::get_if<DateTime>(&value);
+  return when ? *when : DateTime{};
+}
+double NumberOf(const core::FieldValue& value) {
+  if (const auto* number = std::get_if<int32_t>(&value)) return *number;
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? 1 : 0;
+  if (const auto* when = std::get_if<DateTime>(&value)) return static_cast<double>(when->seconds);
+  return 0;
+}
+
+std::vector<std::string> RowCells(const Record& record) {
+  return {TextOf(record[kIdValue]),
+          TextOf(record[kSenderValue]),
+          TextOf(record[kSubjectValue]),
+          DateText(DateOf(record[kDateValue])),
+          std::to_string(static_cast<int64_t>(std::trunc(NumberOf(record[kSizeValue])))),
+          NumberOf(record[kAttachmentsValue]) > core::kMailStatusTolerance ? "√" : ""};
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A long listing lets window events run about this often, and as soon as it
+// holds the rows that fill a tall list, so that they are painted at once;
+// events after every row would take longer than the listing itself.
+constexpr auto kYieldInterval = std::chrono::milliseconds(25);
+constexpr int kFirstScreenRows = 100;
+// Records read in one query; events run only between reads, so that every
+// record read is used, and every read after events comes from the store as
+// the handlers that ran left it. The first read is small, for the first rows.
+constexpr int64_t kFirstRead = 128;
+constexpr int64_t kRead = 1024;
+
+// The walk over the mail store.
+class Listing {
+ public:
+  explicit Listing(core::Program& program)
+      : program_(program), list_(*program.main_window.mail_list), generation_(++program.listing_generation) {}
+
+  void Run() {
+    auto& stores = program_.stores;
+    const gui::TreeView& tree = *program_.main_window.folder_tree;
+    stores.SelectStore(core::kMailAlias);
+    stores.GoToFirstRecord();
+    list_.Clear();
+    const int64_t count = stores.RecordCount();
+    int64_t position = 0;
+    while (position < count) {
+      const auto records =
+          stores.ReadColumns(position, std::min(position == 0 ? kFirstRead : kRead, count - position), RowFields());
+      if (records.empty()) break;
+      // Only a handler, which runs while events do, changes the selection.
+      const int selected = tree.SelectedIndex();
+      for (const Record& record : records) {
+        if (core::SameStatus(NumberOf(record[kStatusValue]), selected)) {
+          list_.AddRow(RowCells(record));
+          ++listed_;
+          last_row_ = position;
+        }
+        ++position;
+      }
+      const bool first_screen = shown_ < kFirstScreenRows && listed_ >= kFirstScreenRows;
+      if ((first_screen || Clock::now() - last_yield_ >= kYieldInterval) && !Yield()) return;
+    }
+    // As after every row, events run after the last one.
+    if (listed_ > shown_ && !Yield()) return;
+    stores.GoToRecord(count);
+  }
+
+ private:
+  // Shows the rows so far and lets window events run, with the mail store on
+  // the record of the last row; false when a handler then began another
+  // listing, which ends this one.
+  bool Yield() {
+    auto& stores = program_.stores;
+    stores.GoToRecord(last_row_);
+    list_.ShowPendingRows();
+    shown_ = listed_;
+    gui::ProcessPendingEvents();
+    last_yield_ = Clock::now();
+    if (program_.listing_generation != generation_) return false;
+    // A handler may have left another store current.
+    stores.SelectStore(core::kMailAlias);
+    return true;
+  }
+
+  core::Program& program_;
+  gui::ListView& list_;
+  const int generation_;
+  int listed_ = 0;
+  int shown_ = 0;
+  int64_t last_row_ = 0;
+  Clock::time_point last_yield_ = Clock::now();
+};
+
+}  // namespace
 
 void AddMailListColumns(core::Program& program) {
   gui::ListView& list = *program.main_window.mail_list;
@@ -24,36 +140,12 @@ void AppendMailRow(core::Program& program) { AppendMailRow(program, *program.mai
 
 void AppendMailRow(core::Program& program, gui::ListView& list) {
   const auto& stores = program.stores;
-  const int row = list.AddRow();
-  list.SetCell(row, 0, stores.ReadText(core::kMailId));
-  list.SetCell(row, 1, stores.ReadText(core::kSenderName));
-  list.SetCell(row, 2, stores.ReadText(core::kSubject));
-  list.SetCell(row, 3, DateText(stores.ReadDate(core::kDate)));
-  list.SetCell(row, 4, std::to_string(static_cast<int64_t>(std::trunc(stores.ReadNumber(core::kMailSize)))));
-  list.SetCell(row, 5, stores.ReadNumber(core::kAttachmentCount) > core::kMailStatusTolerance ? "√" : "");
+  const auto records = stores.ReadColumns(stores.CurrentRecord(), 1, RowFields());
+  // Past the last record, or with no store current, every field reads empty.
+  list.AddRow(RowCells(records.empty() ? Record(RowFields().size()) : records.front()));
 }
 
-void ListFolderMails(core::Program& program) {
-  auto& stores = program.stores;
-  const gui::TreeView& tree = *program.main_window.folder_tree;
-  const int generation = ++program.listing_generation;
-  stores.SelectStore(core::kMailAlias);
-  stores.GoToFirstRecord();
-  program.main_window.mail_list->Clear();
-  const int64_t count = stores.RecordCount();
-  for (int64_t position = 0; position < count; ++position) {
-    if (core::SameStatus(stores.ReadNumber(core::kMailStatusField), tree.SelectedIndex())) {
-      AppendMailRow(program);
-      gui::ProcessPendingEvents();
-      // A handler that ran meanwhile may have listed another folder, or left
-      // another store or record current.
-      if (program.listing_generation != generation) return;
-      stores.SelectStore(core::kMailAlias);
-      stores.GoToRecord(position);
-    }
-    stores.SkipRecord();
-  }
-}
+void ListFolderMails(core::Program& program) { Listing(program).Run(); }
 
 bool FindSelectedMail(core::Program& program) {
   const gui::ListView& list = *program.main_window.mail_list;

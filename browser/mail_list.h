@@ -9,8 +9,9 @@ class ListView;
 
 namespace vostrel::browser {
 
-// Lists the mails of the folder selected in the tree, in store order. It lets
-// window events run after every row; a listing begun meanwhile ends this one.
+// Lists the mails of the folder selected in the tree, in store order. While
+// it lists, window events run every few milliseconds (and once the first
+// rows are in, so they show at once); a listing begun meanwhile ends this one.
 void ListFolderMails(core::Program& program);
 
 // Appends the row of the mail store's current record to the mail list.

@@ -240,4 +240,12 @@ void StoreSet::CancelWrites(const std::string& alias) {
   }
 }
 
+std::vector<std::vector<FieldValue>> StoreSet::ReadColumns(int64_t first, int64_t count,
+                                                           const std::vector<std::string>& names) const {
+  if (!current_) return {};
+  std::vector<int> fields;
+  for (const std::string& name : names) fields.push_back(current_->file->FieldIndex(name));
+  return current_->file->ReadColumns(first, count, fields);
+}
+
 }  // namespace vostrel::core

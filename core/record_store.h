@@ -92,6 +92,14 @@ class StoreSet {
   bool CommitWrites(const std::string& alias);
   void CancelWrites(const std::string& alias);
 
+  // The named fields of the current store's records at positions first ..
+  // first+count-1, in one read: one row per record (positions past the last
+  // left out), each holding the values in the order the names are given, as
+  // ReadField gives them. Nothing without a current store. The current
+  // record stays where it is.
+  std::vector<std::vector<FieldValue>> ReadColumns(int64_t first, int64_t count,
+                                                   const std::vector<std::string>& names) const;
+
  private:
   struct OpenedStore;
   OpenedStore* Find(const std::string& alias) const;

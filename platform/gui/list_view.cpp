@@ -56,8 +56,9 @@ class ListModel : public QAbstractTableModel {
     endInsertColumns();
   }
 
-  int AddRow() {
-    rows_.emplace_back();
+  int AddRow(std::vector<std::string> cells = {}) {
+    if (static_cast<int>(cells.size()) > columnCount()) cells.resize(columnCount());
+    rows_.push_back(std::move(cells));
     if (!announce_timer_.isActive()) announce_timer_.start();
     return StoredRows() - 1;
   }
@@ -133,9 +134,16 @@ class ListWidget : public QTreeView {
     return fontMetrics().horizontalAdvance(text) > room;
   }
 
+  std::function<void()> on_painted;
+
  protected:
   // A cut cell shows its whole text in a tool tip.
   bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const bool handled = QTreeView::viewportEvent(event);
+      if (on_painted) on_painted();
+      return handled;
+    }
     if (event->type() != QEvent::ToolTip) return QTreeView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
@@ -164,6 +172,9 @@ ListView::ListView(ListWidget* view, std::string name)
       view_(view),
       model_(std::make_unique<ListModel>(view->viewport())) {
   view_->setModel(model_.get());
+  view_->on_painted = [this] {
+    if (on_rows_painted && model_->rowCount() > 0) on_rows_painted();
+  };
   QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
     if (on_selection_changed) on_selection_changed();
   });
@@ -183,9 +194,11 @@ void ListView::SetHeaderVisible(bool visible) {
   view_->header()->setStretchLastSection(!visible);
 }
 
-int ListView::AddRow() {
+int ListView::AddRow() { return AddRow(std::vector<std::string>()); }
+
+int ListView::AddRow(std::vector<std::string> cells) {
   if (model_->columnCount() == 0) AddColumn("", Width());
-  return model_->AddRow();
+  return model_->AddRow(std::move(cells));
 }
 
 void ListView::SetCell(int row, int column, const std::string& text) {

@@ -27,6 +27,9 @@ class ListView : public Control {
   void SetHeaderVisible(bool visible);
 
   int AddRow();  // an empty row at the end; returns its index
+  // A row at the end holding these cells, from column 0 on (cells past the
+  // last column are dropped); returns its index.
+  int AddRow(std::vector<std::string> cells);
   void SetCell(int row, int column, const std::string& text);  // unknown cells are ignored
   std::string CellText(int row, int column) const;             // empty for unknown cells
   int RowCount() const;
@@ -44,6 +47,9 @@ class ListView : public Control {
   // on_click: a left click anywhere on the list, whether or not it changed the
   // selection (keyboard moves do not click). A click below the rows clears the selection.
   std::function<void()> on_selection_changed;
+  // After the rows area has been painted showing at least one row (the first
+  // such paint tells when a listing became visible).
+  std::function<void()> on_rows_painted;
 
  private:
   ListView(ListWidget* view, std::string name);

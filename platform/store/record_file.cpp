@@ -720,4 +720,50 @@ WriteError RecordFile::LastWriteError() const {
   }
 }
 
+std::vector<std::vector<FieldValue>> RecordFile::ReadColumns(int64_t first, int64_t count,
+                                                             const std::vector<int>& fields) const {
+  const int64_t total = Count();
+  int64_t begin = 0, end = 0;
+  if (count > 0 && first < total) {
+    begin = std::max<int64_t>(first, 0);
+    end = first < 0 ? std::clamp<int64_t>(first + count, 0, total) : first + std::min(count, total - first);
+  }
+  std::vector<bool> known;
+  std::vector<FieldValue> empty;
+  std::string columns = "id";
+  for (int field : fields) {
+    known.push_back(field >= 0 && field < static_cast<int>(impl_->fields.size()));
+    empty.push_back(known.back() ? EmptyValue(impl_->fields[field].type) : FieldValue(std::string()));
+    columns += ',';
+    columns += known.back() ? Column(field) : std::string("NULL");
+  }
+  std::vector<std::vector<FieldValue>> rows(static_cast<size_t>(end - begin), empty);
+  if (rows.empty()) return rows;
+  impl_->EnterSnapshot();
+  Statement query(impl_->db.get(),
+                  "SELECT " + columns + " FROM " + std::string(kRecordsTable) + " WHERE id BETWEEN ? AND ? ORDER BY id");
+  if (!query.ok()) return rows;
+  sqlite3_bind_int64(query.get(), 1, impl_->ids[begin]);
+  sqlite3_bind_int64(query.get(), 2, impl_->ids[end - 1]);
+  // Both are in id order. A row at no position of ours (another handle's
+  // write) is passed over, and a position without its row keeps the empty
+  // values, as Read would give.
+  int64_t position = begin;
+  while (query.Step() == SQLITE_ROW) {
+    const int64_t id = sqlite3_column_int64(query.get(), 0);
+    while (position < end && impl_->ids[position] < id) ++position;
+    if (position == end) break;
+    if (impl_->ids[position] != id) continue;
+    std::vector<FieldValue>& row = rows[position - begin];
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (!known[k]) continue;
+      const FieldType type = impl_->fields[fields[k]].type;
+      const int column = static_cast<int>(k) + 1;
+      row[k] = HoldsOutOfLine(query.get(), column, type) ? impl_->ReadOutOfLine(id, fields[k])
+                                                          : ColumnValue(query.get(), column, type);
+    }
+  }
+  return rows;
+}
+
 }  // namespace vostrel::store

@@ -107,6 +107,14 @@ class RecordFile {
   bool Commit();
   void Rollback();
 
+  // The values of several fields (indexes into Fields()) for the records at
+  // positions first .. first+count-1, in one read instead of one per field
+  // and record: one row per record, positions past the last left out, each
+  // row holding the values in the order the fields are given. A value is the
+  // one Read gives for that position and field.
+  std::vector<std::vector<FieldValue>> ReadColumns(int64_t first, int64_t count,
+                                                   const std::vector<int>& fields) const;
+
  private:
   struct Impl;
   explicit RecordFile(std::unique_ptr<Impl> impl);

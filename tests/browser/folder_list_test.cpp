@@ -3,6 +3,8 @@
 
 #include "browser/date_text.h"
 #include "browser/mail_list.h"
+#include "core/mail_record.h"
+#include "core/store_schemas.h"
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
 #include "tests/support/program_harness.h"
@@ -118,6 +120,117 @@ TEST(FolderListEmpty, EmptyMailStoreEmptiesTheList) {
   harness.window().mail_list->AddRow();
   driver::SelectTreeItemByMouse(*harness.window().folder_tree, 3);
   EXPECT_EQ(harness.window().mail_list->RowCount(), 0);
+}
+
+// More mails than the listing reads at once, the folders' mails interleaved
+// (status 0 to 5 in turn), every seventh subject too long to be kept in the
+// record's row. A folder's listing runs long enough to yield in its middle.
+class LongFolderList : public ::testing::Test {
+ protected:
+  static constexpr int kMails = 5000;
+
+  void SetUp() override {
+    core::StoreSet stores;
+    ASSERT_TRUE(stores.OpenStore(harness_.Path(core::MailStoreSchema().file_name), core::kMailAlias));
+    ASSERT_TRUE(stores.BeginWrites(core::kMailAlias));
+    for (int i = 0; i < kMails; ++i) {
+      core::MailRecord mail = MailAt(i);
+      ASSERT_TRUE(core::AddMailRecord(stores, mail));
+    }
+    ASSERT_TRUE(stores.CommitWrites(core::kMailAlias));
+    harness_.Start();
+  }
+
+  static core::MailRecord MailAt(int i) {
+    core::MailRecord mail;
+    mail.id = i % 11 == 0 ? "" : "m" + std::to_string(i);
+    mail.sender_name = "发件人" + std::to_string(i % 13);
+    mail.subject = i % 7 == 0 ? std::string(300, 'S') + std::to_string(i) : "主题" + std::to_string(i);
+    mail.date = DateTime{At(2020, 1, 1).seconds + int64_t(i) * 3607};
+    mail.attachment_count = i % 3;
+    mail.size = i * 101;
+    mail.status = i % 6;
+    return mail;
+  }
+
+  static std::vector<std::vector<std::string>> ExpectedRows(int folder) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < kMails; ++i) {
+      const core::MailRecord mail = MailAt(i);
+      if (mail.status != folder) continue;
+      rows.push_back({mail.id, mail.sender_name, mail.subject, browser::DateText(mail.date),
+                      std::to_string(mail.size), mail.attachment_count > 0 ? "√" : ""});
+    }
+    return rows;
+  }
+
+  std::vector<std::vector<std::string>> Rows() {
+    std::vector<std::vector<std::string>> rows;
+    const gui::ListView& list = *harness_.window().mail_list;
+    for (int row = 0; row < list.RowCount(); ++row) {
+      auto& cells = rows.emplace_back();
+      for (int column = 0; column < 6; ++column) cells.push_back(list.CellText(row, column));
+    }
+    return rows;
+  }
+
+  ProgramHarness harness_;
+};
+
+TEST_F(LongFolderList, EveryFolderListsItsMailsWithAllColumnsInStoreOrder) {
+  auto& tree = *harness_.window().folder_tree;
+  EXPECT_EQ(Rows(), ExpectedRows(1)) << "listed at start";
+  for (int folder : {2, 0, 5, 3, 4}) {
+    driver::SelectTreeItemByMouse(tree, folder);
+    EXPECT_EQ(Rows(), ExpectedRows(folder)) << "folder " << folder;
+  }
+  // The walk leaves the mail store current, past its last record.
+  EXPECT_EQ(harness_.program().stores.CurrentRecord(), kMails);
+}
+
+// Handlers run in the middle of the listing: one that leaves another store
+// current and the mail store on another record changes nothing listed; one
+// that selects another folder ends the listing with that folder's rows only.
+TEST_F(LongFolderList, HandlersRunningInTheMiddleOfTheListing) {
+  auto& stores = harness_.program().stores;
+  auto& tree = *harness_.window().folder_tree;
+  const gui::ListView& list = *harness_.window().mail_list;
+  const int all_rows = static_cast<int>(ExpectedRows(2).size());
+
+  int rows_then = -1;
+  gui::PostTask([&] {
+    rows_then = list.RowCount();
+    stores.SelectStore(core::kMailAlias);
+    stores.GoToRecord(7);
+    stores.SelectStore("fujian");
+  });
+  tree.Select(2);
+  EXPECT_GT(rows_then, 0);
+  EXPECT_LT(rows_then, all_rows);
+  EXPECT_EQ(Rows(), ExpectedRows(2));
+
+  rows_then = -1;
+  gui::PostTask([&] {
+    rows_then = list.RowCount();
+    tree.Select(4);
+  });
+  tree.Select(3);
+  EXPECT_GT(rows_then, 0);
+  EXPECT_LT(rows_then, static_cast<int>(ExpectedRows(3).size()));
+  EXPECT_EQ(Rows(), ExpectedRows(4));
+}
+
+// The first rows are on the screen long before a long listing ends.
+TEST_F(LongFolderList, FirstRowsArePaintedWhileTheListingGoesOn) {
+  gui::ListView& list = *harness_.window().mail_list;
+  int rows_at_first_paint = -1;
+  list.on_rows_painted = [&] {
+    if (rows_at_first_paint < 0) rows_at_first_paint = list.RowCount();
+  };
+  browser::ListFolderMails(harness_.program());
+  list.on_rows_painted = nullptr;
+  EXPECT_GT(rows_at_first_paint, 0);
+  EXPECT_LT(rows_at_first_paint, static_cast<int>(ExpectedRows(1).size()));
 }
 
 }  // namespace
