@@ -610,7 +610,8 @@ TEST_F(GuiAcceptance, DeleteFindExportAndShowTheRawSource) {
 }
 
 // A server that stops in the middle of the tenth message, after sending the
-// ninth slowly. While the run waits the window paints itself, a tool button
+// ninth slowly enough for its progress to be seen. While the run waits the
+// window shows the tenth message's progress and paints itself, a tool button
 // opens nothing, and 退出 ends the program with the nine messages stored.
 TEST_F(GuiAcceptance, WhileADownloadStallsTheWindowPaintsAndOnlyExitWorks) {
   constexpr int kCount = 10;
@@ -632,8 +633,13 @@ TEST_F(GuiAcceptance, WhileADownloadStallsTheWindowPaintsAndOnlyExitWorks) {
 
   ClickToolButton(kReceiveButton);
   ASSERT_TRUE(WaitUntil([&] { return Asked(server, "RETR 9"); }, kWindowTimeoutMs)) << "the ninth was not asked for";
+  MouseAway();
+  Pause(700);
+  const Picture ninth = x().Grab(main_window_);
   ASSERT_TRUE(WaitUntil([&] { return Asked(server, "RETR 10"); }, kWindowTimeoutMs)) << "the tenth was not asked for";
-  CheckWindowWhileStalled(MenuBy::kMouse);
+  const Picture waiting = CheckWindowWhileStalled(MenuBy::kMouse);
+  // "…10/10" reaches one digit further than "…9/10".
+  EXPECT_GT(StatusTextEnd(waiting), StatusTextEnd(ninth)) << "the status bar still shows the ninth message's progress";
 
   std::vector<std::string> stored;
   for (const core::MailRecord& mail : StoredMails()) stored.push_back(mail.id);
