@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -17,11 +17,14 @@
 #include "platform/os/local_time.h"
 #include "platform/text/encoding.h"
 #include "core/store_schemas.h"
+#include "platform/smtp/smtp_client.h"
 #include "tests/acceptance/x_session.h"
+#include "tests/compose/send_test_support.h"
 #include "tests/platform/pop3/dovecot_server.h"
 #include "tests/receive/mail_fixtures.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/real_server.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/smtp_server.h"
 #include "tools/store_files.h"
 
@@ -45,7 +48,45 @@ constexpr int kInboxX = 87, kInboxY = 103, kOutboxY = 121;
 constexpr int kFirstRowY = 106, kRowStep = 18, kDeletedFolderY = 139;
 // Inside the compose window: its boxes and buttons at their designed places.
 constexpr int kToX = 214, kToY = 20, kSubjectY = 104, kBodyX = 233, kBodyY = 188;
+// The status bar's text pane along the bottom of the main window, short of
+// the second pane; its text is dark on a light ground.
+constexpr int kStatusBarHeight = 18, kStatusPaneWidth = 540;
+constexpr int kReceiveButton = 0, kSendQueueButton = 1, kNewMailButton = 2;
 constexpr int kSendButtonX = 420, kSendButtonY = 36, kSaveButtonY = 72, kAttachButtonX = 420, kAttachButtonY = 108;
+
+// The pixels of the status bar's text pane, row by row.
+std::vector<uint32_t> StatusPane(const Picture& picture) {
+  std::vector<uint32_t> pane;
+  for (int y = std::max(0, picture.height - kStatusBarHeight); y < picture.height; ++y)
+    for (int x = 0; x < std::min(kStatusPaneWidth, picture.width); ++x)
+      pane.push_back(picture.pixels[static_cast<size_t>(y) * picture.width + x]);
+  return pane;
+}
+
+// How far right the text of the status bar's pane reaches: its last column
+// with a dark pixel, -1 when the pane is blank.
+int StatusTextEnd(const Picture& picture) {
+  const std::vector<uint32_t> pane = StatusPane(picture);
+  const int width = std::min(kStatusPaneWidth, picture.width);
+  int end = -1;
+  for (size_t at = 0; at < pane.size(); ++at) {
+    const uint32_t p = pane[at];
+    const int brightness = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    if (brightness < 100) end = std::max(end, static_cast<int>(at % width));
+  }
+  return end;
+}
+
+bool Asked(const ScriptedServer& server, const std::string& line) {
+  const std::vector<std::string> received = server.received();
+  return std::find(received.begin(), received.end(), line) != received.end();
+}
+
+std::string Listing(const std::vector<std::string>& lines) {
+  std::string reply = "+OK\r\n";
+  for (const std::string& line : lines) reply += line + "\r\n";
+  return reply + ".\r\n";
+}
 
 class GuiAcceptance : public ::testing::Test {
  protected:
@@ -228,6 +269,52 @@ class GuiAcceptance : public ::testing::Test {
     const std::vector<std::string> before = OtherWindows();
     ClickIn(compose, kAttachButtonX, kAttachButtonY);
     return ChooseFile(before, path, chinese);
+  }
+
+  // What a network wait that does not end must leave working: hidden and
+  // shown again, the window paints itself as it was; a tool button opens
+  // nothing; and 退出 of the file menu, opened with the mouse or with Alt+F,
+  // ends the program at once. Returns the window as it showed while it waited.
+  enum class MenuBy { kMouse, kKeys };
+  Picture CheckWindowWhileStalled(MenuBy menu_by) {
+    x().XDo("windowactivate --sync " + main_window_);
+    MouseAway();
+    Pause(800);
+    const Picture waiting = x().Grab(main_window_);
+    EXPECT_GE(StatusTextEnd(waiting), 0) << "the status bar is blank";
+    x().XDo("windowminimize --sync " + main_window_);
+    x().XDo("windowactivate --sync " + main_window_);
+    MouseAway();
+    Pause(800);
+    const Picture shown_again = x().Grab(main_window_);
+    EXPECT_TRUE(shown_again.pixels == waiting.pixels) << "the window did not paint itself again";
+
+    const std::vector<std::string> before = OtherWindows();
+    ClickToolButton(kNewMailButton);
+    Pause(1500);
+    EXPECT_EQ(OtherWindows(), before) << "a tool button ran its command";
+
+    const auto start = std::chrono::steady_clock::now();
+    if (menu_by == MenuBy::kMouse)
+      ClickAt(kFileMenuX, kFileMenuY);
+    else
+      Key("alt+f");
+    EXPECT_TRUE(MenuOpens()) << "the file menu did not open";
+    Key("x");  // 退出(&X)
+    EXPECT_TRUE(WaitUntil([this] { return program_.HasExited(); }, 10000)) << "退出 did not end the program";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    return waiting;
+  }
+
+  // The mail records the program left in its mail store, in store order.
+  std::vector<core::MailRecord> StoredMails() {
+    std::vector<core::MailRecord> mails;
+    core::StoreSet stores;
+    if (!stores.OpenStore(harness_.Path("data.edb"), core::kMailAlias)) return mails;
+    stores.SelectStore(core::kMailAlias);
+    for (stores.GoToFirstRecord(); stores.CurrentRecord() < stores.RecordCount(); stores.SkipRecord())
+      mails.push_back(core::ReadCurrentMail(stores));
+    return mails;
   }
 
   ProgramHarness harness_;  // only prepares the folder; the program runs as its own process
@@ -520,6 +607,75 @@ TEST_F(GuiAcceptance, DeleteFindExportAndShowTheRawSource) {
   EXPECT_EQ(stores.RecordCount(), 2);
   stores.SelectStore(core::kAttachmentAlias);
   EXPECT_EQ(stores.RecordCount(), 0) << "its attachment is still stored";
+}
+
+// A server that stops in the middle of the tenth message, after sending the
+// ninth slowly enough for its progress to be seen. While the run waits the
+// window shows the tenth message's progress and paints itself, a tool button
+// opens nothing, and 退出 ends the program with the nine messages stored.
+TEST_F(GuiAcceptance, WhileADownloadStallsTheWindowPaintsAndOnlyExitWorks) {
+  constexpr int kCount = 10;
+  std::vector<std::string> mails, sizes, ids;
+  for (int n = 1; n <= kCount; ++n) {
+    mails.push_back(PlainMail("第 " + std::to_string(n) + " 封", n == 9 ? std::string(780, 'x') : "正文"));
+    sizes.push_back(std::to_string(n) + " " + std::to_string(mails.back().size()));
+    ids.push_back(std::to_string(n) + " id-" + std::to_string(n));
+  }
+  ScriptedServer::Script steps = {{"STAT", "+OK 10 9000\r\n"}, {"LIST", Listing(sizes)}, {"UIDL", Listing(ids)}};
+  for (int n = 1; n <= 8; ++n) steps.push_back({"RETR " + std::to_string(n), "+OK\r\n" + mails[n - 1] + ".\r\n"});
+  steps.push_back({.expect = "RETR 9", .reply = "+OK\r\n" + mails[8] + ".\r\n", .pace = {40, 100}});
+  steps.push_back({.expect = "RETR 10",
+                   .reply = "+OK\r\n" + mails[9].substr(0, mails[9].size() / 2),
+                   .after = ScriptedServer::After::kHold});
+  ScriptedServer server({LoggedIn(steps)});
+  harness_.WriteAccount(server.address(), "user", "secret");
+  StartProgram();
+
+  ClickToolButton(kReceiveButton);
+  ASSERT_TRUE(WaitUntil([&] { return Asked(server, "RETR 9"); }, kWindowTimeoutMs)) << "the ninth was not asked for";
+  MouseAway();
+  Pause(700);
+  const Picture ninth = x().Grab(main_window_);
+  ASSERT_TRUE(WaitUntil([&] { return Asked(server, "RETR 10"); }, kWindowTimeoutMs)) << "the tenth was not asked for";
+  const Picture waiting = CheckWindowWhileStalled(MenuBy::kMouse);
+  // "…10/10" reaches one digit further than "…9/10".
+  EXPECT_GT(StatusTextEnd(waiting), StatusTextEnd(ninth)) << "the status bar still shows the ninth message's progress";
+
+  std::vector<std::string> stored;
+  for (const core::MailRecord& mail : StoredMails()) stored.push_back(mail.id);
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 9; ++n) expected.push_back("id-" + std::to_string(n));
+  EXPECT_EQ(stored, expected);
+}
+
+// The same for sending: the server takes the third queued mail and never
+// answers its end. 退出 ends the program with the first two marked sent and
+// the third still queued.
+TEST_F(GuiAcceptance, WhileSendingStallsTheWindowPaintsAndOnlyExitWorks) {
+  const std::string sender = std::string("MAIL FROM:<") + kAccountAddress + ">";
+  ScriptedServer::Script script = {{"", "220 mail.test\r\n"}, {"HELO " + smtp::LocalHostName(), "250 mail.test\r\n"}};
+  for (const char* to : {"a@x.test", "b@x.test", "c@x.test"}) {
+    script.push_back({sender, "250 ok\r\n"});
+    script.push_back({"RCPT TO:<" + std::string(to) + ">", "250 ok\r\n"});
+    script.push_back({"DATA", "354 go on\r\n"});
+    script.push_back(ScriptedServer::DataBlock("250 accepted\r\n"));
+  }
+  script.back() = {.expect = "", .reply = "", .after = ScriptedServer::After::kHold, .data_block = true};
+  ScriptedServer server({script});
+  AddQueuedMails(harness_,
+                 {{.id = "q1", .to = "a@x.test"}, {.id = "q2", .to = "b@x.test"}, {.id = "q3", .to = "c@x.test"}});
+  WriteSendAccount(harness_, {.smtp_server = server.address(), .password = ""});
+  StartProgram();
+
+  ClickToolButton(kSendQueueButton);
+  // HELO, then four entries for each mail: the third mail's data is the last.
+  ASSERT_TRUE(WaitUntil([&] { return server.received().size() == 13; }, kWindowTimeoutMs))
+      << "the third mail did not go";
+  CheckWindowWhileStalled(MenuBy::kKeys);
+
+  std::vector<int32_t> statuses;
+  for (const core::MailRecord& mail : StoredMails()) statuses.push_back(mail.status);
+  EXPECT_EQ(statuses, (std::vector<int32_t>{core::kSentStatus, core::kSentStatus, core::kQueuedStatus}));
 }
 
 }  // namespace

@@ -154,6 +154,15 @@ void ScriptedServer::WaitUntilStopped() {
   while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+void ScriptedServer::HoldOpen(int fd, std::string& pending) {
+  while (!stopping_) {
+    if (!WaitReadable(fd, 50)) continue;
+    if (!Receive(fd, pending)) return;  // the client hung up
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+      Record(pending.substr(0, end > 0 && pending[end - 1] == '\r' ? end - 1 : end));
+  }
+}
+
 void ScriptedServer::Send(int fd, const std::string& bytes, Pace pace) {
   if (pace.every_ms <= 0 || pace.bytes == 0) {
     SendAll(fd, bytes.data(), bytes.size());
@@ -180,6 +189,7 @@ void ScriptedServer::Play(int fd, const Script& script) {
     Send(fd, step.reply, step.pace);
     if (step.after == After::kClose) return;
     if (step.after == After::kStopReading) return WaitUntilStopped();
+    if (step.after == After::kHold) return HoldOpen(fd, pending);
     if (step.after == After::kStall) break;
   }
   // Keep recording until the client hangs up, so tests see anything re-sent.

@@ -12,9 +12,11 @@ namespace vostrel::test {
 // per connection, for the faults a real server will not produce on demand.
 class ScriptedServer {
  public:
-  // kStall stops answering but goes on reading; kStopReading reads nothing
-  // more, so the client's writes fill the buffers and block.
-  enum class After { kNothing, kStall, kClose, kStopReading };
+  // kStall stops answering but goes on reading (until the client is silent
+  // for a while); kHold does the same until the client hangs up or the server
+  // is stopped, however long that takes; kStopReading reads nothing more, so
+  // the client's writes fill the buffers and block.
+  enum class After { kNothing, kStall, kHold, kClose, kStopReading };
   // How fast a reply goes out: `bytes` at a time, one piece every `every_ms`.
   struct Pace {
     size_t bytes = 0;
@@ -76,6 +78,7 @@ class ScriptedServer {
   bool Receive(int fd, std::string& pending);
   void Record(std::string entry);
   void WaitUntilStopped();
+  void HoldOpen(int fd, std::string& pending);
   void Send(int fd, const std::string& bytes, Pace pace);
 
   int listen_fd_ = -1;
