@@ -13,7 +13,7 @@
 #include "manage/export_mail_text.h"
 #include "manage/raw_message_command.h"
 #include "manage/find_mail_window.h"
-#include "receive/receive_run.h"
+#include "receive/receive_window.h"
 
 namespace vostrel::app {
 

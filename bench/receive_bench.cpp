@@ -31,7 +31,7 @@
 #include "core/store_schemas.h"
 #include "platform/gui/event_loop.h"
 #include "platform/mime/parse_mail.h"
-#include "receive/receive_run.h"
+#include "receive/receive_window.h"
 #include "tests/platform/pop3/dovecot_server.h"
 #include "tests/receive/mail_fixtures.h"
 

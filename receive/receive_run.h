@@ -2,17 +2,26 @@
 
 #include <cstdint>
 
+#include "receive/receive_report.h"
+
 namespace vostrel::core {
-class Program;
-}
+class StoreSet;
+struct ProgramState;
+}  // namespace vostrel::core
 
 namespace vostrel::receive {
 
-// Fetches every new message of the account whose folder is selected in the
-// tree, stores each one once with its attachments, and lists it.
-void ReceiveNewMail(core::Program& program);
+struct ReceiveResult {
+  // Every message was looked at and none failed.
+  bool succeeded = false;
+  // Messages stored by this run.
+  int64_t fetched = 0;
+};
 
-// The progress text while message `number` of `count` arrives.
-int ReceiveProgress(core::Program& program, int64_t count, int stage, int number, int bytes);
+// Fetches every new message of the account on which the account store is
+// current, stores each one exactly once with its attachments, and tells
+// `report` what happens. Works without a window: the main window and the
+// store tool each bring their own report.
+ReceiveResult RunReceive(core::StoreSet& stores, core::ProgramState& state, ReceiveReport& report);
 
 }  // namespace vostrel::receive

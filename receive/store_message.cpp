@@ -1,16 +1,20 @@
 #include "receive/store_message.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
 #include "core/mail_record.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/store_failure.h"
 #include "core/store_schemas.h"
 
 namespace vostrel::receive {
 namespace {
+
+// The stores one message goes into, in the order they are written and committed.
+constexpr std::array<const char*, 3> kMessageStores = {core::kAttachmentAlias, core::kMailAlias, core::kSeenAlias};
 
 int32_t Clamped(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
@@ -25,24 +29,18 @@ bool RemovePartialRecords(core::StoreSet& stores, const char* alias, const char*
          stores.PurgeDeleted();
 }
 
-bool AddAttachments(core::Program& program, const std::string& id) {
-  auto& stores = program.stores;
-  if (!stores.BeginWrites(core::kAttachmentAlias)) return false;
-  for (mime::AttachmentInfo& a : program.state.current_attachments) {
+bool AddAttachments(core::StoreSet& stores, core::ProgramState& state, const std::string& id) {
+  for (mime::AttachmentInfo& a : state.current_attachments) {
     // The bytes go with the record and are let go once written (the other
     // values stay): the mail record written next must not find them held.
     core::AttachmentRecord record{id,         Clamped(a.size), a.type, a.is_inline ? a.part_name : a.file_name,
                                   a.encoding, std::move(a.data), a.is_inline};
-    if (!core::AddAttachmentRecord(stores, record)) {
-      stores.CancelWrites(core::kAttachmentAlias);
-      return false;
-    }
+    if (!core::AddAttachmentRecord(stores, record)) return false;
   }
-  return stores.CommitWrites(core::kAttachmentAlias);
+  return true;
 }
 
-bool AddMail(core::Program& program, const std::string& id, int64_t listed_size) {
-  mime::MailInfo& m = program.state.current_mail;
+bool AddMail(core::StoreSet& stores, mime::MailInfo& m, const std::string& id, int64_t listed_size) {
   core::MailRecord record;
   record.id = id;
   record.sender_address = m.sender_address;
@@ -56,7 +54,7 @@ bool AddMail(core::Program& program, const std::string& id, int64_t listed_size)
   record.html_text = std::move(m.html_text);
   record.size = Clamped(listed_size);
   record.status = core::kReceivedStatus;
-  const bool added = core::AddMailRecord(program.stores, record);
+  const bool added = core::AddMailRecord(stores, record);
   // The message stays the current mail of the program state.
   m.plain_text = std::move(record.plain_text);
   m.raw_source = std::move(record.raw_source);
@@ -64,35 +62,67 @@ bool AddMail(core::Program& program, const std::string& id, int64_t listed_size)
   return added;
 }
 
+// The writes of one message; the alias of the store whose write failed, or nullptr.
+const char* WriteMessage(core::StoreSet& stores, core::ProgramState& state, const std::string& id,
+                         int64_t listed_size) {
+  if (!RemovePartialRecords(stores, core::kAttachmentAlias, core::kAttachmentMailId, id) ||
+      !AddAttachments(stores, state, id))
+    return core::kAttachmentAlias;
+  if (!RemovePartialRecords(stores, core::kMailAlias, core::kMailId, id) ||
+      !AddMail(stores, state.current_mail, id, listed_size))
+    return core::kMailAlias;
+  const int64_t mail_record = stores.CurrentRecord();
+  stores.SelectStore(core::kSeenAlias);
+  if (!stores.AddRecord({id})) return core::kSeenAlias;
+  stores.SelectStore(core::kMailAlias);
+  stores.GoToRecord(mail_record);
+  return nullptr;
+}
+
+void CancelUnits(core::StoreSet& stores, size_t begun) {
+  while (begun > 0) stores.CancelWrites(kMessageStores[--begun]);
+}
+
 }  // namespace
 
-bool WasFetchedBefore(core::Program& program, const std::string& id) {
-  auto& stores = program.stores;
+bool WasFetchedBefore(core::StoreSet& stores, const std::string& id) {
   stores.SelectStore(core::kSeenAlias);
   stores.GoToFirstRecord();
   return stores.FindText(core::kMailId, id);
 }
 
-std::string StoreReceivedMessage(core::Program& program, const std::string& id, int64_t listed_size) {
-  auto& stores = program.stores;
+std::string StoreReceivedMessage(core::StoreSet& stores, core::ProgramState& state, const std::string& id,
+                                 int64_t listed_size) {
   const auto failed = [&stores](const char* alias) {
     return core::StoreWriteFailureText(stores.PathOf(alias), stores.LastWriteError(alias));
   };
   // The attachments move over rather than being copied: nothing reads them
   // from the mail afterwards, and a copy would double the largest part.
-  program.state.current_attachments = std::move(program.state.current_mail.attachments);
-  program.state.current_mail.attachments.clear();
-  if (!RemovePartialRecords(stores, core::kAttachmentAlias, core::kAttachmentMailId, id) ||
-      !AddAttachments(program, id))
-    return failed(core::kAttachmentAlias);
-  if (!RemovePartialRecords(stores, core::kMailAlias, core::kMailId, id) || !AddMail(program, id, listed_size))
-    return failed(core::kMailAlias);
-  const int64_t mail_record = stores.CurrentRecord();
-  stores.SelectStore(core::kSeenAlias);
-  const bool seen = stores.AddRecord({id});
+  state.current_attachments = std::move(state.current_mail.attachments);
+  state.current_mail.attachments.clear();
+  for (size_t i = 0; i < kMessageStores.size(); ++i) {
+    if (!stores.BeginWrites(kMessageStores[i])) {
+      const std::string text = failed(kMessageStores[i]);
+      CancelUnits(stores, i);
+      return text;
+    }
+  }
+  if (const char* alias = WriteMessage(stores, state, id, listed_size)) {
+    const std::string text = failed(alias);
+    CancelUnits(stores, kMessageStores.size());
+    return text;
+  }
+  for (size_t i = 0; i < kMessageStores.size(); ++i) {
+    if (!stores.CommitWrites(kMessageStores[i])) {
+      const std::string text = failed(kMessageStores[i]);
+      // Units already committed are kept without the seen record: the next
+      // run removes them and fetches the message again.
+      for (size_t later = kMessageStores.size(); later > i + 1;) stores.CancelWrites(kMessageStores[--later]);
+      return text;
+    }
+  }
   stores.SelectStore(core::kMailAlias);
-  stores.GoToRecord(mail_record);
-  return seen ? std::string() : failed(core::kSeenAlias);
+  return {};
 }
 
 }  // namespace vostrel::receive

@@ -17,10 +17,6 @@ std::string PathIn(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
-std::string HeldText(const std::string& path) {
-  return path + " is in use by a running Vostrel or another store tool; close it first";
-}
-
 // Why the file would not open for reading now (kNone when it would);
 // reading it to find out changes nothing.
 store::OpenError ReadingError(const std::string& path) {
@@ -46,6 +42,10 @@ std::string WhyNotReadable(const std::string& path) {
     case store::OpenError::kNone: return "cannot read " + path;
     default: return path + " is not a store file";
   }
+}
+
+std::string HeldText(const std::string& path) {
+  return path + " is in use by a running Vostrel or another store tool; close it first";
 }
 
 const char* const* FolderNames() { return kFolderNames; }

@@ -20,6 +20,10 @@ bool WriteAccount(const std::string& folder, const AccountValues& account, std::
 // Why the store file at `path` cannot be read now, for the tool's error line.
 std::string WhyNotReadable(const std::string& path);
 
+// The tool's line for a store file that a running program or another store
+// tool has open.
+std::string HeldText(const std::string& path);
+
 // The folder names the store tool writes, in folder order.
 const char* const* FolderNames();
 

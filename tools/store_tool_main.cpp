@@ -1,4 +1,5 @@
-// vostrel-store: creates the five store files, prints a store, writes the account.
+// vostrel-store: creates the five store files, prints a store, writes the account,
+// receives mail into a program folder.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "tools/store_dump.h"
 #include "tools/store_files.h"
+#include "tools/store_receive.h"
 
 namespace {
 
@@ -14,7 +16,8 @@ int Usage() {
                "  vostrel-store create DIR [--force]\n"
                "  vostrel-store dump FILE [--json]\n"
                "  vostrel-store account DIR --pop3 HOST[:PORT] --smtp HOST[:PORT] --user NAME --password PASS "
-               "--address ADDR\n";
+               "--address ADDR\n"
+               "  vostrel-store receive DIR\n";
   return 2;
 }
 
@@ -56,5 +59,7 @@ int main(int argc, char** argv) {
   if (command == "dump" && (options.empty() || (flag && options[0] == "--json")))
     return vostrel::tools::DumpStore(target, flag, std::cout) ? 0 : Fail(vostrel::tools::WhyNotReadable(target));
   if (command == "account") return Account(target, options);
+  if (command == "receive" && options.empty())
+    return vostrel::tools::ReceiveIntoFolder(target, std::cout, std::cerr) ? 0 : 1;
   return Usage();
 }

@@ -72,15 +72,48 @@ std::string ReadStream(GMimeStream* stream) {
   return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->len) : std::string();
 }
 
-// The part's content with its transfer encoding undone.
+// Runs `filter` over `bytes` (completing it when `last`) and appends what
+// comes out.
+void AppendFiltered(GMimeFilter* filter, char* bytes, size_t size, bool last, std::string& out) {
+  if (filter == nullptr) {
+    out.append(bytes, size);
+    return;
+  }
+  char* filtered = nullptr;
+  size_t filtered_size = 0, prespace = 0;
+  if (last) {
+    g_mime_filter_complete(filter, bytes, size, 0, &filtered, &filtered_size, &prespace);
+  } else {
+    g_mime_filter_filter(filter, bytes, size, 0, &filtered, &filtered_size, &prespace);
+  }
+  out.append(filtered, filtered_size);
+}
+
+// The part's content with its transfer encoding undone, decoded from the
+// parsed bytes straight into the string: room is taken once (decoding never
+// makes content longer), where a memory stream would grow step by step and
+// then be copied whole once more.
 std::string DecodedContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
-  if (content == nullptr) return {};
-  GMimeStream* stream = g_mime_stream_mem_new();
-  g_mime_data_wrapper_write_to_stream(content, stream);
-  std::string data = ReadStream(stream);
-  g_object_unref(stream);
-  return data;
+  GMimeStream* source = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+  if (source == nullptr) return {};
+  const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  const bool encoded = encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+                       encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+                       encoding == GMIME_CONTENT_ENCODING_UUENCODE;
+  GMimeFilter* filter = encoded ? g_mime_filter_basic_new(encoding, FALSE) : nullptr;
+  std::string out;
+  if (const gint64 length = g_mime_stream_length(source); length > 0) out.reserve(static_cast<size_t>(length));
+  g_mime_stream_reset(source);
+  char chunk[16 * 1024];
+  ssize_t n = 0;
+  while ((n = g_mime_stream_read(source, chunk, sizeof(chunk))) > 0) {
+    AppendFiltered(filter, chunk, static_cast<size_t>(n), false, out);
+  }
+  AppendFiltered(filter, chunk, 0, true, out);
+  g_mime_stream_reset(source);
+  if (filter) g_object_unref(filter);
+  return out;
 }
 
 std::string SerializedMessage(GMimeMessagePart* part) {

@@ -35,6 +35,10 @@ class LineSocket {
   // Sends the bytes; the answer awaited from here on gets fresh time.
   Result WriteAll(std::string_view bytes);
 
+  // The answer awaited from here on gets fresh time, as after WriteAll: for
+  // an answer to a request written earlier, read after the caller's pause.
+  void StartWaiting() { StartSpan(); }
+
   // Reads one line including its line end ("\n" or "\r\n", kept as sent).
   // A line longer than `max_length` octets is kTooLong.
   Result ReadLine(std::string& line, size_t max_length);

@@ -1,7 +1,9 @@
 #include "platform/pop3/pop3_client.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <deque>
 #include <map>
 #include <string_view>
 
@@ -29,6 +31,8 @@ constexpr int64_t kListedSizeSlack = int64_t{1} << 20;
 constexpr size_t kMaxUpFrontRoom = size_t{256} << 20;
 // Guards the size list against an absurd message count from the server.
 constexpr int64_t kMaxMessages = 10'000'000;
+// A capability list is a few dozen short lines.
+constexpr size_t kMaxCapabilities = size_t{64} << 10;
 
 enum class Reply { kOk, kErr, kGarbage, kTimeout, kClosed, kTooLong, kTooLarge, kStopped, kFailed };
 
@@ -132,6 +136,22 @@ Pop3Error FailureError(Reply reply, Pop3Error timeout, Pop3Error closed, Pop3Err
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// Whether a CAPA listing names PIPELINING (RFC 2449: one capability a line,
+// its name first, in any case).
+bool ListsPipelining(std::string_view listing) {
+  constexpr std::string_view kName = "PIPELINING";
+  const auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; };
+  while (!listing.empty()) {
+    const size_t end = listing.find('\n');
+    const std::vector<std::string_view> words = Words(listing.substr(0, end));
+    listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
+    if (!words.empty() && std::equal(words[0].begin(), words[0].end(), kName.begin(), kName.end(), same)) return true;
+  }
+  return false;
+}
+
+std::string RetrieveLine(int64_t number) { return "RETR " + std::to_string(number) + "\r\n"; }
+
 }  // namespace
 
 struct Pop3Client::Session {
@@ -145,17 +165,28 @@ struct Pop3Client::Session {
   // identifiers, and stay valid on a new connection to the same mailbox.
   std::vector<int64_t> listed_sizes;
   bool sizes_listed = false;
+  // Of this connection: what CAPA said, and the messages whose RETR went out
+  // and whose answers are still to be read, in the order asked.
+  bool capabilities_asked = false;
+  bool pipelining = false;
+  std::deque<int64_t> in_flight;
 
   void Fail(Pop3Error e) { error = e; }
 
   // Sends one command and reads its status line. Anything but a clean +OK or
-  // -ERR leaves the stream out of step, so the connection is dropped.
+  // -ERR leaves the stream out of step, so the connection is dropped. The
+  // answers to requests sent ahead come first; they are read and dropped.
   Reply Command(const std::string& command, std::string& status) {
     status.clear();
     if (!socket.is_open()) return Reply::kClosed;
+    if (const Reply r = SkipAnswers(in_flight.size()); r != Reply::kOk) return r;
     if (!command.empty()) {
       if (const Result r = socket.WriteAll(command + "\r\n"); r != Result::kOk) return Drop(FromResult(r));
     }
+    return ReadStatus(status);
+  }
+
+  Reply ReadStatus(std::string& status) {
     if (const Result r = socket.ReadLine(status, kMaxStatusLine); r != Result::kOk) {
       return Drop(r == Result::kTooLong ? Reply::kGarbage : FromResult(r));
     }
@@ -164,18 +195,101 @@ struct Pop3Client::Session {
     return Drop(Reply::kGarbage);
   }
 
-  // Reads a multi-line body up to its "." line, undoing dot-stuffing; a body
-  // beyond `limit` bytes is refused with kTooLarge.
-  Reply ReadBody(std::string& body, size_t limit = kMaxResponseBytes) {
+  // Reads a multi-line body up to its "." line, undoing dot-stuffing, into
+  // `body` (or nowhere when null); a body beyond `limit` bytes is refused
+  // with kTooLarge.
+  Reply ReadBody(std::string* body, size_t limit = kMaxResponseBytes) {
     std::string line;
+    size_t size = 0;
     while (true) {
       if (const Result r = socket.ReadLine(line, kMaxContentLine); r != Result::kOk) return Drop(FromResult(r));
       if (line == ".\r\n" || line == ".\n") return Reply::kOk;
       const size_t skip = line.front() == '.' ? 1 : 0;
-      if (body.size() + line.size() - skip > limit) return Drop(Reply::kTooLarge);
-      MakeRoom(body, line.size() - skip, limit);
-      body.append(line, skip);
+      size += line.size() - skip;
+      if (size > limit) return Drop(Reply::kTooLarge);
+      if (body == nullptr) continue;
+      MakeRoom(*body, line.size() - skip, limit);
+      body->append(line, skip);
     }
+  }
+
+  // Reads and drops the first `count` answers in flight. A refusal is a
+  // complete answer; anything else that goes wrong drops the connection.
+  Reply SkipAnswers(size_t count) {
+    std::string status;
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t number = in_flight.front();
+      Reply reply = ReadStatus(status);
+      if (reply == Reply::kOk) reply = ReadBody(nullptr, MessageLimit(number));
+      if (reply != Reply::kOk && reply != Reply::kErr) return reply;
+      in_flight.pop_front();
+    }
+    return Reply::kOk;
+  }
+
+  // Makes message n's answer the next one due: the answers before it are
+  // dropped, and when it was never asked for, all of them.
+  Reply SkipTo(int64_t number) {
+    const auto found = std::find(in_flight.begin(), in_flight.end(), number);
+    return SkipAnswers(static_cast<size_t>(found - in_flight.begin()));
+  }
+
+  // Asks for message n unless its request is out already, and when the
+  // server pipelines, for the first of `next` not yet asked for, within the
+  // bounds. All lines go out in one write.
+  Reply SendRequests(int64_t number, std::span<const int64_t> next) {
+    std::string requests;
+    if (in_flight.empty()) {
+      requests = RetrieveLine(number);
+      in_flight.push_back(number);
+    }
+    size_t bytes_ahead = 0;
+    for (size_t i = 1; i < in_flight.size(); ++i) bytes_ahead += ListedSize(in_flight[i]);
+    for (const int64_t n : pipelining ? next : std::span<const int64_t>()) {
+      if (in_flight.size() >= kMaxRequestsInFlight) break;
+      if (std::find(in_flight.begin(), in_flight.end(), n) != in_flight.end()) continue;
+      if (bytes_ahead + ListedSize(n) > kMaxBytesAhead) break;
+      bytes_ahead += ListedSize(n);
+      requests += RetrieveLine(n);
+      in_flight.push_back(n);
+    }
+    // An answer sent for earlier requests gets fresh time from here on, as
+    // after a request written now.
+    if (requests.empty()) {
+      socket.StartWaiting();
+    } else if (const Result r = socket.WriteAll(requests); r != Result::kOk) {
+      return Drop(FromResult(r));
+    }
+    return Reply::kOk;
+  }
+
+  // CAPA once per connection; -ERR means a server of one request at a time.
+  Reply AskCapabilities() {
+    capabilities_asked = true;
+    std::string status, listing;
+    Reply reply = Command("CAPA", status);
+    if (reply == Reply::kErr) return Reply::kOk;
+    if (reply == Reply::kOk) reply = ReadBody(&listing, kMaxCapabilities);
+    pipelining = reply == Reply::kOk && ListsPipelining(listing);
+    return reply;
+  }
+
+  // Message n's answer into `raw`, sending what may go ahead first.
+  Reply ReadMessage(int64_t number, std::span<const int64_t> next, std::string& raw) {
+    Reply reply = SkipTo(number);
+    if (reply == Reply::kOk && !next.empty() && !capabilities_asked) reply = AskCapabilities();
+    if (reply == Reply::kOk) reply = SendRequests(number, next);
+    std::string status;
+    if (reply == Reply::kOk) reply = ReadStatus(status);
+    if (reply != Reply::kOk) {
+      if (reply == Reply::kErr) in_flight.pop_front();
+      return reply;
+    }
+    in_flight.pop_front();
+    const size_t limit = MessageLimit(number);
+    // Room for the listed size at once: an honest answer never regrows.
+    raw.reserve(std::min({ListedSize(number) + 4096, limit, kMaxUpFrontRoom}));
+    return ReadBody(&raw, limit);
   }
 
   // The largest answer allowed for message n: its listed size and a margin.
@@ -195,6 +309,8 @@ struct Pop3Client::Session {
     socket.Close();
     id_listing_tried = false;
     id_listing.clear();
+    capabilities_asked = pipelining = false;
+    in_flight.clear();
     return reply;
   }
 
@@ -253,7 +369,7 @@ struct Pop3Client::Session {
     if (reply == Reply::kErr) return Reply::kOk;
     if (reply != Reply::kOk) return reply;
     const size_t limit = sizes_listed ? ListingLimit(static_cast<int64_t>(listed_sizes.size())) : kMaxResponseBytes;
-    reply = WithProgress(kStageIdList, 0, [&] { return ReadBody(body, limit); });
+    reply = WithProgress(kStageIdList, 0, [&] { return ReadBody(&body, limit); });
     if (reply != Reply::kOk) return reply;
     std::map<int64_t, std::string> listing;
     const bool parsed = ParseListing(body, SplitNumbered, [&](int64_t n, std::string_view id) {
@@ -289,6 +405,7 @@ Pop3Client::Pop3Client() : session_(std::make_unique<Session>()) {}
 Pop3Client::~Pop3Client() = default;
 
 bool Pop3Client::IsConnected() const { return session_->socket.is_open(); }
+bool Pop3Client::PipeliningOffered() const { return session_->pipelining; }
 Pop3Error Pop3Client::LastError() const { return session_->error; }
 void Pop3Client::SetProgress(ProgressFunction progress) { session_->progress = std::move(progress); }
 void Pop3Client::SetTicker(std::function<bool()> ticker) { session_->socket.set_on_tick(std::move(ticker)); }
@@ -364,7 +481,7 @@ bool Pop3Client::ListSizes(int64_t count, std::vector<int64_t>& sizes) {
     return false;
   }
   if (reply == Reply::kOk) {
-    reply = s.WithProgress(kStageSizeList, 0, [&] { return s.ReadBody(body, ListingLimit(count)); });
+    reply = s.WithProgress(kStageSizeList, 0, [&] { return s.ReadBody(&body, ListingLimit(count)); });
   }
   std::vector<int64_t> listed(static_cast<size_t>(count), 0);
   const bool parsed = reply == Reply::kOk && ParseListing(body, SplitSize, [&](int64_t n, std::string_view size) {
@@ -409,7 +526,9 @@ bool Pop3Client::UniqueId(int64_t message_number, std::string& id) {
   return true;
 }
 
-bool Pop3Client::Retrieve(int64_t message_number, std::string& raw) {
+bool Pop3Client::Retrieve(int64_t message_number, std::string& raw) { return Retrieve(message_number, raw, {}); }
+
+bool Pop3Client::Retrieve(int64_t message_number, std::string& raw, std::span<const int64_t> next) {
   Session& s = *session_;
   raw.clear();
   s.error = Pop3Error::kNone;
@@ -417,15 +536,8 @@ bool Pop3Client::Retrieve(int64_t message_number, std::string& raw) {
     s.Fail(Pop3Error::kNotConnected);
     return false;
   }
-  std::string status;
-  const size_t limit = s.MessageLimit(message_number);
-  const Reply reply = s.WithProgress(kStageMessage, message_number, [&] {
-    Reply r = s.Command("RETR " + std::to_string(message_number), status);
-    if (r != Reply::kOk) return r;
-    // Room for the listed size at once: an honest answer never regrows.
-    raw.reserve(std::min({s.ListedSize(message_number) + 4096, limit, kMaxUpFrontRoom}));
-    return s.ReadBody(raw, limit);
-  });
+  const Reply reply =
+      s.WithProgress(kStageMessage, message_number, [&] { return s.ReadMessage(message_number, next, raw); });
   if (reply == Reply::kOk) return true;
   std::string().swap(raw);
   s.Fail(FailureError(reply, Pop3Error::kRetrieveTimeout, Pop3Error::kRetrieveClosed, Pop3Error::kRetrieveFailed));

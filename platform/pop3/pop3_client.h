@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,15 @@ inline constexpr int kStageSizeList = 1;
 inline constexpr int kStageIdList = 2;
 inline constexpr int kStageMessage = 3;
 inline constexpr int kStandardPort = 110;
+// Bounds on requests sent ahead. A short list of answers awaited already
+// hides the round trip between them; more only wastes transfer when a run
+// stops or the caller changes its mind. Eight command lines of some twelve
+// octets fit any socket buffer, so writing them never waits on a server busy
+// sending an answer. The messages queued behind the answer being read list at
+// most 4 MiB together, above the bandwidth-delay product of a fast link with
+// 50 ms of delay; a larger message is asked for only when it is due.
+inline constexpr size_t kMaxRequestsInFlight = 8;
+inline constexpr size_t kMaxBytesAhead = size_t{4} << 20;
 
 // Why the last step failed; the program words each one for the user.
 enum class Pop3Error {
@@ -71,10 +82,24 @@ class Pop3Client {
   // the status line. Empty after a failure. After ListSizes, an answer much
   // larger than its listed size is refused before it is held.
   bool Retrieve(int64_t message_number, std::string& raw);
+  // The same, where `next` are the messages the caller will retrieve after
+  // this one, in that order. When the server announced PIPELINING, requests
+  // for the first of them go out before this answer is read, bounded by
+  // kMaxRequestsInFlight and kMaxBytesAhead; the caller then retrieves them in
+  // that order. Answers are read strictly in the order asked: a number that
+  // is not the next answer due has the answers before it read and dropped, so
+  // no message's bytes are ever handed out as another's. A refusal fails that
+  // message alone; a stall, an early close or an unreadable answer drops the
+  // connection with every request in flight.
+  bool Retrieve(int64_t message_number, std::string& raw, std::span<const int64_t> next);
   void Quit();
   void Close();
 
   bool IsConnected() const;
+  // Whether this connection's server announced PIPELINING. CAPA is asked
+  // once per connection, by the first Retrieve that has messages to follow,
+  // so one-at-a-time callers spend no round trip on it; false until then.
+  bool PipeliningOffered() const;
   // kNone after a step that succeeded.
   Pop3Error LastError() const;
   void SetProgress(ProgressFunction progress);

@@ -6,13 +6,15 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 namespace vostrel::text {
 namespace {
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
-// One iconv descriptor per conversion call keeps the functions thread-safe.
+// An iconv descriptor for one direction between two charsets.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -25,7 +27,9 @@ class Converter {
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all of `in`; each byte iconv rejects is skipped and replaced.
+  // Starts from the initial state, whatever an earlier use left behind.
   std::string Run(std::string_view in, std::string_view replacement) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(in.size() * 3 / 2 + 16);
     char* src = const_cast<char*>(in.data());
@@ -53,6 +57,41 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+// Opening a descriptor costs more than converting an encoded word or a
+// small body part, so each thread keeps the ones it used last, one per
+// direction and charset; a mail names one to three charsets. A label iconv
+// does not know is kept too, so it is not looked up again and again.
+class ConverterCache {
+ public:
+  Converter& Get(std::string_view to, std::string_view from) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.to == to && e.from == from; });
+    if (found != entries_.end()) {
+      std::rotate(found, found + 1, entries_.end());  // the most recent last
+      return *entries_.back().converter;
+    }
+    if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());
+    Entry entry{std::string(to), std::string(from), nullptr};
+    entry.converter = std::make_unique<Converter>(entry.to.c_str(), entry.from.c_str());
+    entries_.push_back(std::move(entry));
+    return *entries_.back().converter;
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 8;
+  struct Entry {
+    std::string to, from;
+    std::unique_ptr<Converter> converter;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Per thread, so no descriptor is ever used by two at once.
+Converter& CachedConverter(std::string_view to, std::string_view from) {
+  thread_local ConverterCache cache;
+  return cache.Get(to, from);
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -172,8 +211,8 @@ std::string DecodeUndeclared(std::string_view bytes) {
   return GbkToUtf8(bytes);
 }
 
-std::string ConvertWithIconv(std::string_view bytes, const char* from) {
-  Converter converter("UTF-8", from);
+std::string ConvertWithIconv(std::string_view bytes, std::string_view from) {
+  Converter& converter = CachedConverter(kUtf8, from);
   if (!converter.ok()) return DecodeUndeclared(bytes);
   return converter.Run(bytes, kReplacementUtf8);
 }
@@ -182,7 +221,7 @@ std::string ConvertWithIconv(std::string_view bytes, const char* from) {
 std::string DecodeUtf16(std::string_view bytes, std::string_view labelled) {
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return ConvertWithIconv(bytes.substr(2), "UTF-16LE");
   if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return ConvertWithIconv(bytes.substr(2), "UTF-16BE");
-  return ConvertWithIconv(bytes, std::string(labelled).c_str());
+  return ConvertWithIconv(bytes, labelled);
 }
 
 // HZ (RFC 1843): ASCII, with GB2312 rows in 7-bit pairs between "~{" and "~}".
@@ -271,15 +310,9 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string Utf8ToGbk(std::string_view utf8) {
-  Converter converter("GB18030", "UTF-8");
-  return converter.Run(utf8, "?");
-}
+std::string Utf8ToGbk(std::string_view utf8) { return CachedConverter(kGb18030, kUtf8).Run(utf8, "?"); }
 
-std::string GbkToUtf8(std::string_view gbk) {
-  Converter converter("UTF-8", "GB18030");
-  return converter.Run(gbk, kReplacementUtf8);
-}
+std::string GbkToUtf8(std::string_view gbk) { return CachedConverter(kUtf8, kGb18030).Run(gbk, kReplacementUtf8); }
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
   const std::string name = Lower(Trim(charset));
@@ -288,8 +321,8 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
   if (decoder == kGb18030) return GbkToUtf8(bytes);
   if (decoder == kHz) return DecodeHz(bytes);
   if (decoder == kUtf16Le || decoder == kUtf16Be) return DecodeUtf16(bytes, decoder);
-  if (!decoder.empty()) return ConvertWithIconv(bytes, std::string(decoder).c_str());
-  if (!name.empty() && !IsAsciiCharset(name)) return ConvertWithIconv(bytes, name.c_str());
+  if (!decoder.empty()) return ConvertWithIconv(bytes, decoder);
+  if (!name.empty() && !IsAsciiCharset(name)) return ConvertWithIconv(bytes, name);
   return DecodeUndeclared(bytes);
 }
 

@@ -1,6 +1,7 @@
 // Receive runs against a real Dovecot POP3 server, and runs killed midway.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "core/store_schemas.h"
@@ -65,6 +68,60 @@ class ReceiveFromDovecot : public ::testing::Test {
                      s.ReadText(core::kAttachmentType), s.ReadBytes(core::kAttachmentData),
                      s.ReadNumber(core::kAttachmentInline) != 0});
     return all;
+  }
+
+  // Every one of `messages` generated mails exactly once, with a seen record
+  // and its attachments; the stores open as the program starts.
+  void ExpectEveryMessageStoredOnce(int messages) {
+    harness_.Start();
+    std::map<std::string, int> mail_ids, seen_ids, attachment_ids;
+    for (const auto& m : Mails()) {
+      ++mail_ids[m.id];
+      const int index = std::stoi(m.subject.substr(std::string("邮件").size()));
+      EXPECT_EQ(m.attachments, index % 3 == 0 ? 2 : 0) << m.subject;
+    }
+    for (const auto& a : Attachments()) ++attachment_ids[a.mail_id];
+    auto& stores = harness_.program().stores;
+    stores.SelectStore(core::kSeenAlias);
+    for (stores.GoToFirstRecord(); stores.CurrentRecord() < stores.RecordCount(); stores.SkipRecord())
+      ++seen_ids[stores.ReadText(core::kMailId)];
+    EXPECT_EQ(mail_ids.size(), static_cast<size_t>(messages));
+    EXPECT_EQ(seen_ids.size(), static_cast<size_t>(messages));
+    for (const auto& [id, count] : mail_ids) {
+      EXPECT_EQ(count, 1) << id;
+      EXPECT_EQ(seen_ids[id], 1) << id;
+    }
+    int with_attachments = 0;
+    for (const auto& [id, count] : attachment_ids) {
+      EXPECT_EQ(count, 2) << id;
+      EXPECT_EQ(mail_ids.count(id), 1u) << id;
+      ++with_attachments;
+    }
+    EXPECT_EQ(with_attachments, (messages + 2) / 3);
+  }
+
+  // Runs the store tool's headless receive on the program folder; its exit status.
+  int RunStoreTool(std::optional<std::chrono::microseconds> kill_after = std::nullopt) {
+    const std::string folder = harness_.folder().path().string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(STORE_TOOL, STORE_TOOL, "receive", folder.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (kill_after) {
+      std::this_thread::sleep_for(*kill_after);
+      kill(child, SIGKILL);
+    }
+    waitpid(child, &status, 0);
+    return status;
+  }
+
+  void AddGeneratedMessages(int messages) {
+    for (int i = 0; i < messages; ++i) ASSERT_TRUE(server_.AddMessage(GeneratedMail(i, i % 3 == 0, 20000)));
   }
 
   DovecotServer server_;
@@ -139,83 +196,68 @@ TEST_F(ReceiveFromDovecot, PurgedMailIsNotFetchedAgainAndOnlyNewMailIsStored) {
   EXPECT_EQ(mails[1].subject, "third");
 }
 
-// A receive run in a child process killed at several points: afterwards one
-// more run leaves every message stored exactly once with all its attachments.
-TEST_F(ReceiveFromDovecot, KilledRunsLeaveEveryMessageStoredOnce) {
-  constexpr int kMessages = 24;
-  for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(server_.AddMessage(GeneratedMail(i, i % 3 == 0, 20000)));
+// The headless receive run in a child process, killed at moments chosen at
+// random (the seed is printed on failure; VOSTREL_KILL_SEED repeats one):
+// afterwards one more run leaves every message stored exactly once with all
+// its attachments, and every store opens.
+TEST_F(ReceiveFromDovecot, RunsKilledAtRandomMomentsLeaveEveryMessageStoredOnce) {
+  constexpr int kMessages = 600;
+  constexpr int kKills = 24;
+  AddGeneratedMessages(kMessages);
   harness_.WriteAccount(server_.address(), server_.user(), server_.password());
-  const std::string folder = harness_.folder().path().string();
-  const std::string seen_path = harness_.Path("xuhao.edb");
-
-  const auto seen_count = [&] {
-    auto file = store::RecordFile::Open(seen_path);
-    return file ? file->Count() : -1;
-  };
-  // The running program keeps every other process out of its stores, so its
-  // progress is watched from outside: each seen record it commits adds at
-  // least one page to the seen store's log.
-  const auto seen_log_size = [&] {
-    std::error_code none;
-    const auto size = std::filesystem::file_size(seen_path + "-wal", none);
-    return none ? std::uintmax_t{0} : size;
-  };
-  constexpr std::uintmax_t kLogPage = 4096 + 24;
-  std::vector<int64_t> killed_at;
-  const auto run_child = [&](int64_t kill_after_seen) {
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(RECEIVE_CHILD, RECEIVE_CHILD, folder.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    if (kill_after_seen >= 0) {
-      const std::uintmax_t log_at_start = seen_log_size();
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (seen_log_size() < log_at_start + kLogPage * kill_after_seen &&
-             std::chrono::steady_clock::now() < deadline && waitpid(child, &status, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      std::this_thread::sleep_for(std::chrono::microseconds(700 * kill_after_seen % 3000));
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      killed_at.push_back(seen_count());
-      return status;
-    }
-    waitpid(child, &status, 0);
-    return status;
-  };
-  for (int64_t point : {0, 1, 4, 9, 15, 21}) run_child(point);
-  // The kills came while messages were still being stored.
-  EXPECT_TRUE(std::any_of(killed_at.begin(), killed_at.end(),
-                          [](int64_t seen) { return seen > 0 && seen < kMessages; }));
-  const int status = run_child(-1);
+  const char* given_seed = std::getenv("VOSTREL_KILL_SEED");
+  const unsigned seed = given_seed ? static_cast<unsigned>(std::stoul(given_seed)) : std::random_device{}();
+  SCOPED_TRACE("VOSTREL_KILL_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  int cut_short = 0;
+  for (int k = 0; k < kKills; ++k) {
+    // Mostly early in a run, where connecting, batches and commits lie.
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 250000)(random));
+    const int status = RunStoreTool(delay);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++cut_short;
+  }
+  EXPECT_GE(cut_short, kKills / 2);
+  const int status = RunStoreTool();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-  harness_.Start();
-  std::map<std::string, int> mail_ids, seen_ids, attachment_ids;
-  for (const auto& m : Mails()) {
-    ++mail_ids[m.id];
-    const int index = std::stoi(m.subject.substr(std::string("邮件").size()));
-    EXPECT_EQ(m.attachments, index % 3 == 0 ? 2 : 0) << m.subject;
+  ExpectEveryMessageStoredOnce(kMessages);
+}
+
+// Another command's write while the run lets events through between its
+// batches is on disk at once: a mail deleted then survives a kill -9 that
+// follows, and the next run neither loses nor repeats a message.
+TEST_F(ReceiveFromDovecot, AMailDeletedWhileTheRunYieldsStaysDeletedAfterAKill) {
+  constexpr int kMessages = 600;
+  AddGeneratedMessages(kMessages);
+  harness_.WriteAccount(server_.address(), server_.user(), server_.password());
+  const std::string folder = harness_.folder().path().string();
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(RECEIVE_CHILD, RECEIVE_CHILD, folder.c_str(), "--delete-at-yield", static_cast<char*>(nullptr));
+    _exit(127);
   }
-  for (const auto& a : Attachments()) ++attachment_ids[a.mail_id];
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(out[0]);
+  ASSERT_EQ(line.rfind("deleted ", 0), 0u) << line;
+  const std::string deleted_id = line.substr(8);
+
+  ASSERT_EQ(RunStoreTool(), 0);
+  ExpectEveryMessageStoredOnce(kMessages);
   auto& stores = harness_.program().stores;
-  stores.SelectStore(core::kSeenAlias);
-  for (stores.GoToFirstRecord(); stores.CurrentRecord() < stores.RecordCount(); stores.SkipRecord())
-    ++seen_ids[stores.ReadText(core::kMailId)];
-  EXPECT_EQ(mail_ids.size(), static_cast<size_t>(kMessages));
-  EXPECT_EQ(seen_ids.size(), static_cast<size_t>(kMessages));
-  for (const auto& [id, count] : mail_ids) {
-    EXPECT_EQ(count, 1) << id;
-    EXPECT_EQ(seen_ids[id], 1) << id;
-  }
-  int with_attachments = 0;
-  for (const auto& [id, count] : attachment_ids) {
-    EXPECT_EQ(count, 2) << id;
-    EXPECT_EQ(mail_ids.count(id), 1u) << id;
-    ++with_attachments;
-  }
-  EXPECT_EQ(with_attachments, (kMessages + 2) / 3);
+  stores.SelectStore(core::kMailAlias);
+  stores.GoToFirstRecord();
+  ASSERT_TRUE(stores.FindText(core::kMailId, deleted_id));
+  EXPECT_EQ(stores.ReadNumber(core::kMailStatusField), core::kDeletedFolderStatus);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "core/store_schemas.h"
 #include "platform/gui/event_loop.h"
 #include "platform/gui/test_driver.h"
-#include "receive/receive_run.h"
+#include "receive/receive_window.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/scripted_server.h"
 #include "tests/receive/mail_fixtures.h"
@@ -137,15 +137,8 @@ TEST_F(ReceiveRun, EmptyMailboxFinishesWithBoxThenQuit) {
   EXPECT_EQ(server.received().back(), "QUIT");
 }
 
-TEST_F(ReceiveRun, ProgressTextNamesTotalCountAndMessage) {
-  ScriptedServer server(std::vector<Script>{});
-  StartWith(server);
-  harness_.program().state.total_mail_size = 2050;
-  EXPECT_EQ(receive::ReceiveProgress(harness_.program(), 7, 3, 3, 512), 1);
-  EXPECT_EQ(Status(), "邮件总大小：2050k   共有 7 个邮件     3/7");
-  harness_.window().status_bar->SetText(0, "kept");
-  EXPECT_EQ(receive::ReceiveProgress(harness_.program(), 7, 1, 0, 0), 1);
-  EXPECT_EQ(Status(), "kept");
+TEST(ReceiveProgress, TextNamesTotalCountAndMessage) {
+  EXPECT_EQ(receive::ReceiveProgressText(3, 7, 2050), "邮件总大小：2050k   共有 7 个邮件     3/7");
 }
 
 // Message 2 has no identifier and message 3 breaks off: neither is stored,
@@ -156,8 +149,8 @@ TEST_F(ReceiveRun, FailedIdentifierAndDownloadAreFetchedByTheNextRun) {
       {LoggedIn({{"STAT", "+OK 3 600\r\n"},
                  {"LIST", sizes},
                  {"UIDL", Listing({"1 id-a", "3 id-c"})},
-                 {"RETR 1", Retrieved(PlainMail("one", "first"))},
                  {"UIDL 2", "-ERR no such message\r\n"},
+                 {"RETR 1", Retrieved(PlainMail("one", "first"))},
                  {"RETR 3", "+OK\r\nFrom: x@example.cn\r\nSubject: cut", ScriptedServer::After::kClose}}),
        LoggedIn({{"STAT", "+OK 3 600\r\n"},
                  {"LIST", sizes},

@@ -121,6 +121,30 @@ bool ScriptedServer::ReadBlock(int fd, std::string& pending, std::string& block)
   }
 }
 
+bool ScriptedServer::ReadExpected(int fd, std::string& pending, const Step& step) {
+  std::string line;
+  if (!ReadCommand(fd, pending, line)) return false;
+  Record(line);
+  if (line != step.expect) return false;
+  for (const std::string& more : step.expect_more) {
+    if (!ReadCommand(fd, pending, line)) return false;
+    Record(line);
+    if (line != more) return false;
+  }
+  return true;
+}
+
+// A client that sends without waiting has its lines here within a moment.
+bool ScriptedServer::NothingEarly(int fd, std::string& pending) {
+  constexpr int kStragglerWaitMs = 30;
+  if (pending.empty() && !WaitReadable(fd, kStragglerWaitMs)) return true;
+  if (pending.empty() && !Receive(fd, pending)) return true;  // the client hung up
+  std::string line;
+  while (pending.find('\n') != std::string::npos && ReadCommand(fd, pending, line)) Record("early: " + line);
+  if (!pending.empty()) Record("early: " + pending);
+  return false;
+}
+
 void ScriptedServer::Record(std::string entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   received_.push_back(std::move(entry));
@@ -148,12 +172,10 @@ void ScriptedServer::Play(int fd, const Script& script) {
       std::string block;
       if (!ReadBlock(fd, pending, block)) return;
       Record(std::move(block));
-    } else if (!step.expect.empty()) {
-      std::string line;
-      if (!ReadCommand(fd, pending, line)) return;
-      Record(line);
-      if (line != step.expect) return;
+    } else if (!step.expect.empty() && !ReadExpected(fd, pending, step)) {
+      return;
     }
+    if (step.alone && !NothingEarly(fd, pending)) return;
     if (step.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delay_ms));
     Send(fd, step.reply, step.pace);
     if (step.after == After::kClose) return;

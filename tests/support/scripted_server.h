@@ -27,6 +27,13 @@ class ScriptedServer {
     Pace pace{};
     int delay_ms = 0;         // waited before the reply goes out
     bool data_block = false;  // reads a whole SMTP DATA block instead of one line
+    // Further command lines awaited after `expect` before the reply goes
+    // out: requests a client sends without waiting for the answers.
+    std::vector<std::string> expect_more{};
+    // The lines awaited must be all that came before the reply. A line sent
+    // beyond them (a client that did not wait) is recorded as "early: <line>"
+    // and ends the script.
+    bool alone = false;
   };
   using Script = std::vector<Step>;
 
@@ -43,6 +50,14 @@ class ScriptedServer {
     return {.expect = "", .reply = std::move(reply), .delay_ms = delay_ms, .data_block = true};
   }
 
+  // A step awaiting exactly these lines, sent together, before it replies.
+  static Step Together(std::vector<std::string> lines, std::string reply, After after = After::kNothing) {
+    Step step{.expect = lines.front(), .reply = std::move(reply), .after = after};
+    step.expect_more.assign(lines.begin() + 1, lines.end());
+    step.alone = true;
+    return step;
+  }
+
   // Command lines received so far, in order, over all connections; a DATA
   // block is one entry.
   std::vector<std::string> received() const;
@@ -55,6 +70,8 @@ class ScriptedServer {
   void Serve(std::vector<Script> connections);
   void Play(int fd, const Script& script);
   bool ReadCommand(int fd, std::string& pending, std::string& line);
+  bool ReadExpected(int fd, std::string& pending, const Step& step);
+  bool NothingEarly(int fd, std::string& pending);
   bool ReadBlock(int fd, std::string& pending, std::string& block);
   bool Receive(int fd, std::string& pending);
   void Record(std::string entry);

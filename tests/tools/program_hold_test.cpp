@@ -125,6 +125,9 @@ TEST(ProgramHold, StrayDescriptorsAndTheToolLoseNoWriteOfTheRunningProgram) {
   const ToolRun account = Tool("account " + dir + " --pop3 a --smtp b --user c --password d --address e");
   EXPECT_NE(account.status, 0);
   EXPECT_NE(account.out.find("in use by a running Vostrel"), std::string::npos) << account.out;
+  const ToolRun receive = Tool("receive " + dir);
+  EXPECT_NE(receive.status, 0);
+  EXPECT_NE(receive.out.find("in use by a running Vostrel"), std::string::npos) << receive.out;
   // The folder store, open only while the tree loads, reads as usual.
   EXPECT_EQ(Tool("dump " + folder.File("box.edb")).status, 0);
   EXPECT_EQ(Changes(files, FilesOf(folder.path())), "");

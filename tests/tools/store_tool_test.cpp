@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/command_output.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -54,6 +55,40 @@ TEST(StoreTool, DumpRefusesWhatIsNotAStore) {
   vostrel::test::WriteWholeFile(folder.path() / "x.edb", "not a database at all, just text");
   EXPECT_NE(Tool("dump " + folder.File("x.edb")).status, 0);
   EXPECT_NE(Tool("dump " + folder.File("missing.edb")).status, 0);
+}
+
+// The headless receive as a script runs it: what it stored, each failure,
+// and an exit status that tells them apart.
+TEST(StoreTool, ReceiveSaysWhatItFetchedAndWhyItFailed) {
+  using vostrel::test::ScriptedServer;
+  using vostrel::test::LoggedIn;
+  const std::string mail = "Subject: hi\r\n\r\nbody\r\n";
+  ScriptedServer server({LoggedIn({{"STAT", "+OK 2 40\r\n"},
+                                   {"LIST", "+OK\r\n1 20\r\n2 20\r\n.\r\n"},
+                                   {"UIDL", "+OK\r\n1 a\r\n2 b\r\n.\r\n"},
+                                   {"RETR 1", "+OK\r\n" + mail + ".\r\n"},
+                                   {"RETR 2", "-ERR gone\r\n"},
+                                   {"QUIT", "+OK\r\n"}}),
+                         ScriptedServer::Script{{"", "+OK\r\n"}, {"USER user", "+OK\r\n"}, {"PASS secret", "-ERR no\r\n"}}});
+  vostrel::test::TempFolder folder;
+  const std::string dir = folder.path().string();
+  EXPECT_NE(Tool("receive " + dir).status, 0);  // no stores yet
+  ASSERT_EQ(Tool("create " + dir).status, 0);
+  const ToolRun no_account = Tool("receive " + dir);
+  EXPECT_NE(no_account.status, 0);
+  EXPECT_NE(no_account.out.find("no account"), std::string::npos) << no_account.out;
+  ASSERT_EQ(
+      Tool("account " + dir + " --pop3 " + server.address() + " --smtp b --user user --password secret --address u@x")
+          .status,
+      0);
+
+  const ToolRun partly = Tool("receive " + dir);
+  EXPECT_EQ(partly.status, 1);
+  EXPECT_EQ(partly.out, "fetched 1\n接受完成；第 2 封邮件未能收取：下载邮件失败。下次收取时再试。\n");
+  const ToolRun refused = Tool("receive " + dir);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "fetched 0\n连接收信服务器失败！\n");
+  EXPECT_NE(Tool("dump " + folder.File("data.edb")).out.find("records: 1"), std::string::npos);
 }
 
 }  // namespace

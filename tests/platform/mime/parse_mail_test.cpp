@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -348,6 +349,48 @@ TEST(ParseMailTest, MalformedInputNeverCrashes) {
     EXPECT_EQ(info.raw_source, input);
     EXPECT_EQ(info.attachment_count, static_cast<int>(info.attachments.size()));
   }
+}
+
+}  // namespace
+}  // namespace vostrel::mime
+
+namespace vostrel::mime {
+namespace {
+
+// Content is decoded in pieces: every transfer encoding must come out whole
+// when its lines, escapes and soft breaks fall across the pieces.
+TEST(ParseMailTest, LargePartsDecodeWholeInEveryEncoding) {
+  std::string data(199998, '\0');  // whole groups of three: no padding
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string base64;
+  for (size_t i = 0; i < data.size(); i += 3) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(data[k])); };
+    const unsigned group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6) base64 += kAlphabet[(group >> shift) & 63];
+    if (base64.size() % 78 == 76) base64 += "\r\n";
+  }
+  // Quoted-printable: every byte escaped, soft breaks every 75 characters.
+  std::string quoted, text;
+  for (size_t i = 0; i < 60000; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    text += c;
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "=%02X", static_cast<unsigned char>(c));
+    quoted += escape;
+    if (i % 25 == 24) quoted += "=\r\n";
+  }
+  const std::string raw =
+      "From: a@example.com\r\nSubject: big parts\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+      quoted + "\r\n--b\r\nContent-Type: application/octet-stream; name=\"d.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n" + base64 + "\r\n--b--\r\n";
+  const MailInfo info = ParseMail(raw);
+  EXPECT_TRUE(info.plain_text == text) << info.plain_text.size();
+  ASSERT_EQ(info.attachments.size(), 1u);
+  EXPECT_TRUE(info.attachments[0].data == data) << info.attachments[0].data.size();
+  EXPECT_EQ(info.attachments[0].size, static_cast<int64_t>(data.size()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 
 #include "tests/support/scripted_server.h"
 
@@ -360,6 +361,203 @@ TEST(Pop3ClientTest, ProgressRoutineCanStopTheDownload) {
   EXPECT_FALSE(client.Retrieve(1, raw));
   EXPECT_EQ(client.LastError(), Pop3Error::kCancelled);
   EXPECT_FALSE(client.IsConnected());
+}
+
+
+// Pipelining: the messages retrieved one after another, each call naming
+// those that follow, as a receive run does.
+std::string Mail(int64_t n) { return "Subject: m" + std::to_string(n) + "\r\n\r\nbody " + std::to_string(n) + "\r\n"; }
+std::string Answer(int64_t n) { return "+OK\r\n" + Mail(n) + ".\r\n"; }
+std::string Answers(int64_t first, int64_t last) {
+  std::string out;
+  for (int64_t n = first; n <= last; ++n) out += Answer(n);
+  return out;
+}
+std::vector<std::string> Requests(int64_t first, int64_t last) {
+  std::vector<std::string> lines;
+  for (int64_t n = first; n <= last; ++n) lines.push_back("RETR " + std::to_string(n));
+  return lines;
+}
+ScriptedServer::Step Alone(std::string expect, std::string reply) {
+  return {.expect = std::move(expect), .reply = std::move(reply), .alone = true};
+}
+const ScriptedServer::Step kCapaPipelining = Alone("CAPA", "+OK\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");
+
+// Retrieves `numbers` in order, each naming the rest as next; the results,
+// empty for a message that failed.
+std::vector<std::string> RetrieveInTurn(Pop3Client& client, const std::vector<int64_t>& numbers,
+                                        std::vector<Pop3Error>* errors = nullptr) {
+  std::vector<std::string> results;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string raw;
+    client.Retrieve(numbers[i], raw, std::span(numbers).subspan(i + 1));
+    results.push_back(raw);
+    if (errors) errors->push_back(client.LastError());
+  }
+  return results;
+}
+
+std::vector<std::string> Mails(int64_t first, int64_t last) {
+  std::vector<std::string> mails;
+  for (int64_t n = first; n <= last; ++n) mails.push_back(Mail(n));
+  return mails;
+}
+
+std::vector<int64_t> Numbers(int64_t first, int64_t last) {
+  std::vector<int64_t> numbers(static_cast<size_t>(last - first + 1));
+  std::iota(numbers.begin(), numbers.end(), first);
+  return numbers;
+}
+
+std::vector<std::string> Wire(std::vector<std::vector<std::string>> groups) {
+  std::vector<std::string> lines;
+  for (const auto& group : groups) lines.insert(lines.end(), group.begin(), group.end());
+  return lines;
+}
+
+// Eight requests go out together; each answer read lets one more go.
+TEST(Pop3PipeliningTest, RequestsGoAheadUpToTheBound) {
+  std::string listing = "+OK\r\n";
+  for (int64_t n = 1; n <= 12; ++n) listing += std::to_string(n) + " " + std::to_string(Mail(n).size()) + "\r\n";
+  ScriptedServer server({LoggedIn({{"LIST", listing + ".\r\n"},
+                                   kCapaPipelining,
+                                   ScriptedServer::Together(Requests(1, 8), Answer(1)),
+                                   ScriptedServer::Together({"RETR 9"}, Answer(2)),
+                                   ScriptedServer::Together({"RETR 10"}, Answer(3)),
+                                   ScriptedServer::Together({"RETR 11"}, Answer(4)),
+                                   ScriptedServer::Together({"RETR 12"}, Answers(5, 12)),
+                                   Alone("QUIT", "+OK\r\n")})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::vector<int64_t> sizes;
+  ASSERT_TRUE(client.ListSizes(12, sizes));
+  // Each message opens with its call of 0 bytes; every chunk after it is
+  // reported for the message being read.
+  std::vector<int> started;
+  client.SetProgress([&](int stage, int number, int bytes) {
+    if (bytes == 0) started.push_back(number);
+    EXPECT_EQ(stage, kStageMessage);
+    EXPECT_EQ(number, started.back());
+    return 1;
+  });
+  EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 12)), Mails(1, 12));
+  EXPECT_TRUE(client.PipeliningOffered());
+  EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  client.Quit();
+  EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "LIST", "CAPA"},
+                                         Requests(1, 8),
+                                         Requests(9, 12),
+                                         {"QUIT"}}));
+}
+
+// Messages queued behind the one being read list at most kMaxBytesAhead.
+TEST(Pop3PipeliningTest, ListedSizesBoundWhatGoesAhead) {
+  ScriptedServer server({LoggedIn({{"LIST", "+OK\r\n1 100\r\n2 3000000\r\n3 2000000\r\n4 100\r\n.\r\n"},
+                                   kCapaPipelining,
+                                   ScriptedServer::Together(Requests(1, 2), Answer(1)),
+                                   ScriptedServer::Together(Requests(3, 4), Answers(2, 4)),
+                                   Alone("QUIT", "+OK\r\n")})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::vector<int64_t> sizes;
+  ASSERT_TRUE(client.ListSizes(4, sizes));
+  EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 4)), Mails(1, 4));
+  client.Quit();
+  EXPECT_EQ(server.Conversation(),
+            Wire({{"USER user", "PASS secret", "LIST", "CAPA"}, Requests(1, 2), Requests(3, 4), {"QUIT"}}));
+}
+
+// Without PIPELINING among the capabilities, each request waits for the
+// answer before it.
+TEST(Pop3PipeliningTest, OneRequestAtATimeUnlessAnnounced) {
+  for (const char* capa : {"-ERR unknown command\r\n", "+OK\r\nTOP\r\nUIDL\r\n.\r\n",
+                           "+OK\r\nX-PIPELINING-LATER\r\nUSER\r\n.\r\n"}) {
+    ScriptedServer server({LoggedIn({Alone("CAPA", capa), Alone("RETR 1", Answer(1)), Alone("RETR 2", Answer(2)),
+                                     Alone("RETR 3", Answer(3)), Alone("QUIT", "+OK\r\n")})});
+    Pop3Client client;
+    ASSERT_TRUE(ConnectTo(client, server)) << capa;
+    EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 3)), Mails(1, 3)) << capa;
+    EXPECT_FALSE(client.PipeliningOffered()) << capa;
+    client.Quit();
+    EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "CAPA"}, Requests(1, 3), {"QUIT"}}))
+        << capa;
+  }
+}
+
+// A refused message fails alone; the answers after it are still read.
+TEST(Pop3PipeliningTest, RefusalInTheMiddleFailsOnlyThatMessage) {
+  ScriptedServer server({LoggedIn({kCapaPipelining,
+                                   ScriptedServer::Together(Requests(1, 3),
+                                                            Answer(1) + "-ERR no such message\r\n" + Answer(3)),
+                                   Alone("QUIT", "+OK\r\n")})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::vector<Pop3Error> errors;
+  EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 3), &errors), (std::vector<std::string>{Mail(1), "", Mail(3)}));
+  EXPECT_EQ(errors, (std::vector<Pop3Error>{Pop3Error::kNone, Pop3Error::kRetrieveFailed, Pop3Error::kNone}));
+  EXPECT_TRUE(client.IsConnected());
+  client.Quit();
+  EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "CAPA"}, Requests(1, 3), {"QUIT"}}));
+}
+
+// A close or a stall in the middle costs the connection and every request
+// in flight; the caller connects again and goes on from the next message,
+// which is asked for anew (alone: with nothing to follow, no CAPA either).
+TEST(Pop3PipeliningTest, BrokenAnswerDropsEveryRequestInFlight) {
+  struct Case {
+    const char* name;
+    After after;
+    Pop3Error error;
+  };
+  for (const Case& c : {Case{"close", After::kClose, Pop3Error::kRetrieveClosed},
+                        Case{"stall", After::kStall, Pop3Error::kRetrieveTimeout}}) {
+    ScriptedServer server(
+        {LoggedIn({kCapaPipelining,
+                   ScriptedServer::Together(Requests(1, 3), Answer(1) + "+OK\r\nSubject: m2\r\n", c.after)}),
+         LoggedIn({Alone("RETR 3", Answer(3)), Alone("QUIT", "+OK\r\n")})});
+    Pop3Client client;
+    ASSERT_TRUE(ConnectTo(client, server)) << c.name;
+    std::vector<Pop3Error> errors;
+    EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 3), &errors), (std::vector<std::string>{Mail(1), "", ""}))
+        << c.name;
+    EXPECT_EQ(errors, (std::vector<Pop3Error>{Pop3Error::kNone, c.error, Pop3Error::kNotConnected})) << c.name;
+    ASSERT_TRUE(ConnectTo(client, server)) << c.name;
+    EXPECT_EQ(RetrieveInTurn(client, {3}), (std::vector<std::string>{Mail(3)})) << c.name;
+    client.Quit();
+    EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "CAPA"},
+                                           Requests(1, 3),
+                                           {"USER user", "PASS secret", "RETR 3", "QUIT"}}))
+        << c.name;
+  }
+}
+
+// A caller that leaves the announced order, or sends another command with
+// answers in flight, gets the answers before read and dropped: every
+// message handed out is the one asked for.
+TEST(Pop3PipeliningTest, LeavingTheOrderNeverMixesUpMessages) {
+  const std::vector<int64_t> next = {2, 3};
+  const std::vector<int64_t> later = {5, 6};
+  ScriptedServer server({LoggedIn({kCapaPipelining, ScriptedServer::Together(Requests(1, 3), Answers(1, 3)),
+                                   ScriptedServer::Together(Requests(4, 6), Answers(4, 6)),
+                                   Alone("STAT", "+OK 7 700\r\n"), Alone("RETR 7", Answer(7)),
+                                   Alone("QUIT", "+OK\r\n")})});
+  Pop3Client client;
+  ASSERT_TRUE(ConnectTo(client, server));
+  std::string raw;
+  ASSERT_TRUE(client.Retrieve(1, raw, next));
+  EXPECT_EQ(raw, Mail(1));
+  ASSERT_TRUE(client.Retrieve(3, raw, {}));  // 2 skipped
+  EXPECT_EQ(raw, Mail(3));
+  ASSERT_TRUE(client.Retrieve(4, raw, later));
+  EXPECT_EQ(raw, Mail(4));
+  int64_t count = 0, bytes = 0;
+  ASSERT_TRUE(client.Stat(count, bytes));  // 5 and 6 dropped first
+  EXPECT_EQ(count, 7);
+  ASSERT_TRUE(client.Retrieve(7, raw));
+  EXPECT_EQ(raw, Mail(7));
+  client.Quit();
+  EXPECT_EQ(server.Conversation(),
+            Wire({{"USER user", "PASS secret", "CAPA"}, Requests(1, 3), Requests(4, 6), {"STAT", "RETR 7", "QUIT"}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,50 @@ TEST(EncodingTest, ConvertsConcurrently) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int count : failures) EXPECT_EQ(count, 0);
+}
+
+// Converters are kept for reuse: a conversion that stopped mid-way (in a
+// shift state, inside a multi-byte sequence, at half a UTF-16 unit) must not
+// change how the next text in the same charset reads.
+TEST(EncodingTest, ConverterReusedAfterBrokenInputReadsTheNextTextAfresh) {
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string_view)> convert;
+    std::string broken, next, expected;
+  };
+  const auto decode = [](const char* charset) {
+    return [charset](std::string_view bytes) { return DecodeToUtf8(bytes, charset); };
+  };
+  const std::vector<Case> cases = {
+      // Ends in the two-byte mode with a lone byte: "AB" would read as a kanji.
+      {"iso-2022-jp", decode("iso-2022-jp"), "\x1B$B\x30\x21\x30", "AB", "AB"},
+      {"iso-2022-jp shifted", decode("iso-2022-jp"), "\x1B$B\x30\x21", "AB", "AB"},
+      {"gb18030 cut", GbkToUtf8, "\x81\x30\x81", kZhongWenGbk, kZhongWenUtf8},
+      {"utf-16 half unit", decode("utf-16le"), std::string("a\0b", 3), std::string("c\0d\0", 4), "cd"},
+      {"utf-8 cut", Utf8ToGbk, "\xE4\xB8", kZhongWenUtf8, kZhongWenGbk},
+  };
+  for (const Case& c : cases) {
+    c.convert(c.broken);
+    EXPECT_EQ(c.convert(c.next), c.expected) << c.name;
+  }
+}
+
+// More charsets than converters kept: each conversion still uses its own.
+TEST(EncodingTest, ManyCharsetsInTurnEachConvertRight) {
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"gbk", kZhongWenGbk},          {"big5", "\xA4\xA4\xA4\xE5"},       {"euc-jp", "\xC3\xE6\xCA\xB8"},
+      {"shift_jis", "\x92\x86\x95\xB6"}, {"euc-kr", "\xB1\xE2"},            {"iso-8859-1", "\xE9"},
+      {"koi8-r", "\xC1"},              {"windows-1252", "\x80"},           {"iso-8859-7", "\xE1"},
+      {"utf-16be", std::string("\x4E\x2D", 2)},
+  };
+  std::vector<std::string> first;
+  for (const auto& [charset, bytes] : texts) first.push_back(DecodeToUtf8(bytes, charset));
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(DecodeToUtf8(texts[i].second, texts[i].first), first[i]) << texts[i].first;
+      EXPECT_EQ(first[i].find(kReplacement), std::string::npos) << texts[i].first;
+    }
+  }
 }
 
 }  // namespace
