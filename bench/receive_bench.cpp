@@ -326,6 +326,7 @@ PeerRecipe OursCommand(const Options& options, const Server& s) {
   PeerRecipe recipe;
   recipe.prepare = [tool, s](const fs::path& state) {
     const fs::path dir = state / "program";
+    fs::create_directory(dir);
     const ChildResult created = RunChild({tool, "create", dir.string()}, state);
     const ChildResult account =
         RunChild({tool, "account", dir.string(), "--pop3", s.host + ":" + std::to_string(s.port), "--smtp",
@@ -566,6 +567,20 @@ void PrintTable(const std::vector<std::unique_ptr<Contestant>>& contestants,
   std::fflush(stdout);
 }
 
+// Runs `work`, again from the start up to twice when it fails for a
+// contestant that allows it.
+void WithRetries(Contestant& c, const std::function<void()>& work) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      work();
+      return;
+    } catch (const std::runtime_error& error) {
+      if (!c.retries() || attempt == 3) throw;
+      std::printf(" [%s failed, again: %.80s]", c.name().c_str(), error.what());
+    }
+  }
+}
+
 void MeasureSize(const Options& options, int messages) {
   const std::vector<std::string> mails = GeneratedMailbox(messages);
   std::vector<size_t> sizes;
@@ -595,17 +610,11 @@ void MeasureSize(const Options& options, int messages) {
     for (size_t i = 0; i < k; ++i) {  // each round starts one further along, so no one always goes first
       Contestant& c = *contestants[(i + round) % k];
       Fetched first, second;
-      for (int attempt = 1;; ++attempt) {
-        try {
-          c.Reset();
-          first = c.Fetch(messages, messages);
-          second = c.Fetch(0, messages);
-          break;
-        } catch (const std::runtime_error& error) {
-          if (!c.retries() || attempt == 3) throw;
-          std::printf(" [%s failed, again: %.80s]", c.name().c_str(), error.what());
-        }
-      }
+      WithRetries(c, [&] {
+        c.Reset();
+        first = c.Fetch(messages, messages);
+        second = c.Fetch(0, messages);
+      });
       times[c.name()] = {first.seconds, second.seconds};
       figures[c.name()].first_cost.push_back(first.cost);
       std::printf(" %s %.3f/%.3f;", c.name().c_str(), first.seconds, second.seconds);
@@ -624,7 +633,8 @@ void MeasureSize(const Options& options, int messages) {
     }
   }
   if (!options.strace.empty())
-    for (const auto& c : contestants) figures[c->name()].flushes = c->FirstRunFlushes(options, messages);
+    for (const auto& c : contestants)
+      WithRetries(*c, [&] { figures[c->name()].flushes = c->FirstRunFlushes(options, messages); });
   PrintTable(contestants, figures, messages, mail_bytes);
 }
 
