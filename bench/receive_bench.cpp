@@ -633,8 +633,15 @@ void MeasureSize(const Options& options, int messages) {
     }
   }
   if (!options.strace.empty())
-    for (const auto& c : contestants)
-      WithRetries(*c, [&] { figures[c->name()].flushes = c->FirstRunFlushes(options, messages); });
+    for (const auto& c : contestants) {
+      try {
+        WithRetries(*c, [&] { figures[c->name()].flushes = c->FirstRunFlushes(options, messages); });
+      } catch (const std::runtime_error&) {
+        // getmail6 under strace -f loses its delivery child nearly every time: no figure then.
+        if (!c->retries()) throw;
+        std::printf(" [%s: no flush count, it failed three times under strace]\n", c->name().c_str());
+      }
+    }
   PrintTable(contestants, figures, messages, mail_bytes);
 }
 
