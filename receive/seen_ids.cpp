@@ -1,5 +1,7 @@
 #include "receive/seen_ids.h"
 
+#include <variant>
+
 #include "core/record_store.h"
 #include "core/store_schemas.h"
 
@@ -8,10 +10,11 @@ namespace vostrel::receive {
 void SeenIds::Load(core::StoreSet& stores) {
   ids_.clear();
   stores.SelectStore(core::kSeenAlias);
-  const int64_t count = stores.RecordCount();
-  ids_.reserve(static_cast<size_t>(count));
-  for (stores.GoToFirstRecord(); stores.CurrentRecord() < count; stores.SkipRecord())
-    ids_.insert(stores.ReadText(core::kMailId));
+  // One read of the whole column, not one per record.
+  auto rows = stores.ReadColumns(0, stores.RecordCount(), {core::kMailId});
+  ids_.reserve(rows.size());
+  for (auto& row : rows)
+    if (auto* id = std::get_if<std::string>(&row[0])) ids_.insert(std::move(*id));
 }
 
 }  // namespace vostrel::receive

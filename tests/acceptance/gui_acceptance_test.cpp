@@ -621,7 +621,11 @@ TEST_F(GuiAcceptance, WhileADownloadStallsTheWindowPaintsAndOnlyExitWorks) {
     sizes.push_back(std::to_string(n) + " " + std::to_string(mails.back().size()));
     ids.push_back(std::to_string(n) + " id-" + std::to_string(n));
   }
-  ScriptedServer::Script steps = {{"STAT", "+OK 10 9000\r\n"}, {"LIST", Listing(sizes)}, {"UIDL", Listing(ids)}};
+  // Without pipelining the requests go one at a time, so the stall is at the tenth.
+  ScriptedServer::Script steps = {{"STAT", "+OK 10 9000\r\n"},
+                                  {"LIST", Listing(sizes)},
+                                  {"UIDL", Listing(ids)},
+                                  {"CAPA", "-ERR\r\n"}};
   for (int n = 1; n <= 8; ++n) steps.push_back({"RETR " + std::to_string(n), "+OK\r\n" + mails[n - 1] + ".\r\n"});
   steps.push_back({.expect = "RETR 9", .reply = "+OK\r\n" + mails[8] + ".\r\n", .pace = {40, 100}});
   steps.push_back({.expect = "RETR 10",

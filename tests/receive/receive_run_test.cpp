@@ -31,6 +31,10 @@ std::string Listing(const std::vector<std::string>& lines) {
 
 std::string Retrieved(const std::string& mail) { return "+OK\r\n" + mail + ".\r\n"; }
 
+// Asked before the first of several messages is fetched; without pipelining
+// the requests go one at a time, as these scripts expect.
+constexpr const char* kNoCapabilities = "-ERR\r\n";
+
 // Runs the task once events are processed after `milliseconds`.
 void QueueAfter(int milliseconds, std::function<void()> task) {
   const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -150,11 +154,13 @@ TEST_F(ReceiveRun, FailedIdentifierAndDownloadAreFetchedByTheNextRun) {
                  {"LIST", sizes},
                  {"UIDL", Listing({"1 id-a", "3 id-c"})},
                  {"UIDL 2", "-ERR no such message\r\n"},
+                 {"CAPA", kNoCapabilities},
                  {"RETR 1", Retrieved(PlainMail("one", "first"))},
                  {"RETR 3", "+OK\r\nFrom: x@example.cn\r\nSubject: cut", ScriptedServer::After::kClose}}),
        LoggedIn({{"STAT", "+OK 3 600\r\n"},
                  {"LIST", sizes},
                  {"UIDL", Listing({"1 id-a", "2 id-b", "3 id-c"})},
+                 {"CAPA", kNoCapabilities},
                  {"RETR 2", Retrieved(PlainMail("two", "second"))},
                  {"RETR 3", Retrieved(MailWithTwoAttachments())},
                  {"QUIT", "+OK\r\n"}})});
@@ -191,6 +197,7 @@ TEST_P(ReceiveConnectionFaults, LaterMessagesAreStillFetched) {
   ScriptedServer server({LoggedIn({{"STAT", "+OK 3 600\r\n"},
                                    {"LIST", Listing({"1 100", "2 200", "3 300"})},
                                    {"UIDL", uidl},
+                                   {"CAPA", kNoCapabilities},
                                    {"RETR 1", Retrieved(PlainMail("one", "first"))},
                                    GetParam().retr2}),
                          LoggedIn({{"UIDL", uidl}, {"RETR 3", Retrieved(PlainMail("three", "third"))},
@@ -227,6 +234,7 @@ TEST_F(ReceiveRun, IdentifiersKeepBlanksAndRepeatsAreReported) {
   ScriptedServer server({LoggedIn({{"STAT", "+OK 3 300\r\n"},
                                    {"LIST", Listing({"1 100", "2 100", "3 100"})},
                                    {"UIDL", Listing({"1 box 1", "2 box 2", "3 box 1"})},
+                                   {"CAPA", kNoCapabilities},
                                    {"RETR 1", Retrieved(PlainMail("one", "first"))},
                                    {"RETR 2", Retrieved(PlainMail("two", "second"))},
                                    {"QUIT", "+OK\r\n"}})});
@@ -252,6 +260,7 @@ TEST_F(ReceiveRun, ClosingTheProgramEndsARunThatWaits) {
     ScriptedServer server({LoggedIn({{"STAT", "+OK 2 600\r\n"},
                                      {"LIST", Listing({"1 100", "2 100000"})},
                                      {"UIDL", Listing({"1 id-a", "2 id-b"})},
+                                     {"CAPA", kNoCapabilities},
                                      {"RETR 1", Retrieved(PlainMail("one", "first"))},
                                      {"RETR 2", slow, ScriptedServer::After::kNothing, {1, 100}}})});
     ProgramHarness harness;

@@ -66,6 +66,7 @@ TEST(StoreTool, ReceiveSaysWhatItFetchedAndWhyItFailed) {
   ScriptedServer server({LoggedIn({{"STAT", "+OK 2 40\r\n"},
                                    {"LIST", "+OK\r\n1 20\r\n2 20\r\n.\r\n"},
                                    {"UIDL", "+OK\r\n1 a\r\n2 b\r\n.\r\n"},
+                                   {"CAPA", "-ERR\r\n"},
                                    {"RETR 1", "+OK\r\n" + mail + ".\r\n"},
                                    {"RETR 2", "-ERR gone\r\n"},
                                    {"QUIT", "+OK\r\n"}}),
