@@ -192,16 +192,25 @@ size_t SequenceLength(std::string_view s) {
 std::string RepairUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const size_t length = SequenceLength(bytes);
-    if (length == 0) {
-      out.append(kReplacementUtf8);
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
+  // Valid runs are copied whole: appending character by character was a
+  // large part of reading a long text.
+  size_t run = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
     }
+    const size_t length = SequenceLength(bytes.substr(i));
+    if (length != 0) {
+      i += length;
+      continue;
+    }
+    out.append(bytes.substr(run, i - run));
+    out.append(kReplacementUtf8);
+    run = ++i;
   }
+  out.append(bytes.substr(run));
   return out;
 }
 
