@@ -138,7 +138,7 @@ void BM_ReceiveBatch(benchmark::State& state) {
     if (!done) state.SkipWithError("store");
   }
   if (stored % per_batch != 0) each_store(&core::StoreSet::CommitWrites);
-  owned.reset();  // closing writes the log into the files: part of the cost
+  owned.reset();  // closing is part of the cost
   state.counters["written_per_mail_byte"] =
       static_cast<double>(BytesWritten() - written_before) / static_cast<double>(stored * kRawBytes);
   state.SetBytesProcessed(stored * static_cast<int64_t>(kRawBytes));

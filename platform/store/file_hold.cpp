@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -100,6 +101,22 @@ std::shared_ptr<FileHold> FileHold::Take(const std::string& path, Kind kind, int
   registry.holds[key] = hold;
   result = Result::kHeld;
   return hold;
+}
+
+void FileHold::Join(Sharer* sharer) {
+  sharers_.push_back(sharer);
+  const bool alone = sharers_.size() == 1;
+  for (Sharer* each : sharers_) each->AllowSpill(alone);
+}
+
+void FileHold::Leave(Sharer* sharer) {
+  std::erase(sharers_, sharer);
+  if (sharers_.size() == 1) sharers_.front()->AllowSpill(true);
+}
+
+void FileHold::EndOthersReading(const Sharer* self) {
+  for (Sharer* each : sharers_)
+    if (each != self) each->EndReading();
 }
 
 bool FileHold::HeldHere(const std::string& path) {

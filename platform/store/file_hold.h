@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vostrel::store {
 
@@ -31,6 +32,26 @@ class FileHold {
   // Whether some handle of this process holds the file.
   static bool HeldHere(const std::string& path);
 
+  // A handle of this process on the file. Under a rollback journal an open
+  // read transaction of one handle stops another's commit, and the process
+  // runs its handles on one thread, so the second would wait in vain: a
+  // handle ends the others' read transactions before it writes. A handle
+  // alone on the file may also spill a large transaction's pages to the file
+  // before it commits; with others about, that would lock them out of
+  // reading until the commit, so it keeps the pages in memory instead.
+  class Sharer {
+   public:
+    virtual void EndReading() = 0;
+    virtual void AllowSpill(bool allowed) = 0;
+
+   protected:
+    ~Sharer() = default;
+  };
+  void Join(Sharer* sharer);
+  void Leave(Sharer* sharer);
+  // Ends the read transactions of every handle but `self`.
+  void EndOthersReading(const Sharer* self);
+
   ~FileHold();
   FileHold(const FileHold&) = delete;
   FileHold& operator=(const FileHold&) = delete;
@@ -41,6 +62,7 @@ class FileHold {
   unsigned long long inode_;
   int descriptor_;
   Kind kind_;
+  std::vector<Sharer*> sharers_;
 };
 
 }  // namespace vostrel::store

@@ -1,11 +1,13 @@
 #include "platform/store/record_file.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <system_error>
 
@@ -29,6 +31,11 @@ void TuneConnection(sqlite3* db) {
   Execute(db, "PRAGMA mmap_size=268435456");
   Execute(db, "PRAGMA cache_size=-16384");
 }
+
+// The rollback journal writes a changed value once, into the file, where a
+// log writes it twice (log, then file). Each commit syncs the journal twice,
+// the folder, the file, and the journal again once it is emptied.
+constexpr const char* kJournalMode = "TRUNCATE";
 
 // How long a burst of reads may share one read transaction.
 constexpr std::chrono::milliseconds kSnapshotAge{100};
@@ -94,6 +101,41 @@ std::string ReadOnlyUri(const std::string& path) {
   return uri + (has_log ? "?mode=ro&readonly_shm=1" : "?mode=ro&immutable=1");
 }
 
+// Whether a writer died in the middle of a transaction, leaving the file
+// partly changed and the old pages in its journal (SQLite's own test: a
+// journal whose first byte is not zero; an emptied or reset one starts with
+// zero or is empty).
+bool HotJournal(const std::string& path) {
+  std::ifstream journal(path + "-journal", std::ios::binary);
+  char first = 0;
+  return journal.get(first) && first != 0;
+}
+
+// A hot journal must be played back before the file reads right, which a
+// reader may not do to the store itself: it reads a private copy of the
+// file and its journal instead, played back there and removed when the
+// handle closes.
+struct PrivateCopy {
+  std::filesystem::path folder;
+
+  ~PrivateCopy() {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+
+  // The copy's file name, or empty when it could not be made.
+  std::string Make(const std::string& path) {
+    std::string name = (std::filesystem::temp_directory_path() / "store-read-XXXXXX").string();
+    if (!mkdtemp(name.data())) return {};
+    folder = name;
+    const std::string copy = (folder / "store").string();
+    std::error_code failed;
+    std::filesystem::copy_file(path, copy, failed);
+    if (!failed) std::filesystem::copy_file(path + "-journal", copy + "-journal", failed);
+    return failed ? std::string() : copy;
+  }
+};
+
 bool FolderWritable(const std::string& path) {
   const auto folder = std::filesystem::absolute(path).parent_path();
   return access(folder.c_str(), W_OK) == 0;
@@ -101,10 +143,21 @@ bool FolderWritable(const std::string& path) {
 
 }  // namespace
 
-struct RecordFile::Impl {
-  // Declared first, so that it is let go only after the connection is closed.
+struct RecordFile::Impl : FileHold::Sharer {
+  // Declared first, so that they go only after the connection is closed.
   std::shared_ptr<FileHold> hold;
+  PrivateCopy private_copy;
   DbHandle db;
+  bool sharing = false;  // joined the hold's handles
+
+  ~Impl() {
+    if (sharing) hold->Leave(this);
+  }
+  void EndReading() override { LeaveSnapshot(); }
+  void AllowSpill(bool allowed) override {
+    Execute(db.get(), allowed ? "PRAGMA cache_spill=ON" : "PRAGMA cache_spill=OFF");
+  }
+
   std::vector<FieldDef> fields;
   std::vector<int64_t> ids;  // record ids in store order; position = index
   mutable std::vector<Statement> read_field;  // one prepared read per field
@@ -161,6 +214,13 @@ struct RecordFile::Impl {
   void LeaveSnapshot() const {
     if (snapshot_open) Done(end_read);
     snapshot_open = false;
+  }
+
+  // Before a write takes or commits its transaction: no read transaction of
+  // this process may stand in its way.
+  void ClearWay() const {
+    LeaveSnapshot();
+    hold->EndOthersReading(this);
   }
 
   // Runs a prepared statement that gives no rows.
@@ -265,7 +325,7 @@ struct RecordFile::Impl {
   // Opens a level: the outermost takes the write lock first, so that a
   // concurrent writer makes us wait rather than fail.
   bool OpenLevel() {
-    LeaveSnapshot();
+    if (levels.empty()) ClearWay();
     if (levels.empty() ? !Noted(Done(begin_write)) : !TransactionHeld() || !Noted(Done(savepoint))) return false;
     levels.push_back({ids.size(), purges});
     return true;
@@ -274,6 +334,7 @@ struct RecordFile::Impl {
   // Closes the innermost level, keeping its writes: the outermost puts them on disk.
   bool CloseLevel() {
     if (!TransactionHeld()) return false;
+    if (levels.size() == 1) ClearWay();
     if (!Noted(Done(levels.size() == 1 ? commit : release))) return false;
     levels.pop_back();
     return true;
@@ -313,7 +374,7 @@ struct RecordFile::Impl {
 
   // Runs one data-changing statement; outside a transaction it commits on its own.
   bool Run(Statement& stmt) {
-    LeaveSnapshot();
+    if (levels.empty()) ClearWay();
     if (!TransactionHeld()) {
       stmt.Reset();
       return false;
@@ -407,12 +468,10 @@ struct RecordFile::Impl {
         attach.Step() != SQLITE_DONE)
       return false;
     attach.Reset();
-    // Put in the log mode that a writer opens it in, here where nothing is
-    // synced, so that opening it does not first flush the whole copy to disk.
+    // A file in rollback-journal mode, as a writer opens it.
     const bool done = Execute(db.get(), "PRAGMA copy.journal_mode=OFF") &&
                       Execute(db.get(), "PRAGMA copy.page_size=65536") && Execute(db.get(), "VACUUM copy") &&
-                      Execute(db.get(), "PRAGMA copy.synchronous=OFF") && FillCopy(positions) &&
-                      Execute(db.get(), "PRAGMA copy.journal_mode=WAL");
+                      Execute(db.get(), "PRAGMA copy.synchronous=OFF") && FillCopy(positions);
     Execute(db.get(), "DETACH DATABASE copy");
     return done;
   }
@@ -480,32 +539,48 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::string& path, Access acc
     Report(error, OpenError::kReadOnlyFolder);
     return nullptr;
   }
-  impl->db = writing ? OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX)
-                     : OpenDatabase(ReadOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+  const bool played_back = !writing && HotJournal(path);
+  if (played_back) {
+    const std::string copy = impl->private_copy.Make(path);
+    if (copy.empty()) {
+      Report(error, OpenError::kUnreadable);
+      return nullptr;
+    }
+    impl->db = OpenDatabase(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
+  } else {
+    impl->db = writing ? OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX)
+                       : OpenDatabase(ReadOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+  }
+  // Reading the file plays back a hot journal, or the log a writer left.
   if (!impl->db || !IsStoreDatabase(impl->db.get()) || !LoadFields(impl->db.get(), impl->fields) ||
       !impl->Prepare()) {
     Report(error, OpenError::kNotAStore);
     return nullptr;
   }
+  if (played_back) Execute(impl->db.get(), "PRAGMA query_only=ON");  // it reads, as asked
   if (writing) {
     // SQLite quietly opens a file it may not write for reading only.
     if (sqlite3_db_readonly(impl->db.get(), "main") == 1) {
       Report(error, OpenError::kReadOnlyFile);
       return nullptr;
     }
-    // WAL with FULL sync: a commit that returned is on disk before we report
-    // success, at one sync per commit. The log is written into the file once
-    // it holds 16 MB rather than the default 4 MB: each such checkpoint costs
-    // two more syncs, and a receive run's batches fill 4 MB quickly.
-    Execute(impl->db.get(), "PRAGMA journal_mode=WAL");
+    // FULL sync: a commit that returned is on disk before we report success.
+    // A file in log mode, as earlier versions wrote them, is put in journal
+    // mode: its log was played into the file when it was read above, and
+    // the exclusive hold means no other connection can be using the log.
+    // Should the change fail, the file stays in log mode, as sound, only
+    // slower.
+    impl->hold->EndOthersReading(nullptr);
+    Execute(impl->db.get(), std::string("PRAGMA journal_mode=") + kJournalMode);
     Execute(impl->db.get(), "PRAGMA synchronous=FULL");
-    Execute(impl->db.get(), "PRAGMA wal_autocheckpoint=4000");
   }
   TuneConnection(impl->db.get());
   if (!impl->LoadIds()) {
     Report(error, OpenError::kUnreadable);
     return nullptr;
   }
+  impl->hold->Join(impl.get());
+  impl->sharing = true;
   Report(error, OpenError::kNone);
   return std::unique_ptr<RecordFile>(new RecordFile(std::move(impl)));
 }
@@ -575,7 +650,7 @@ int64_t RecordFile::FindEqual(int field, const FieldValue& value, int64_t from) 
   const std::string column = Column(field);
   if (impl_->indexed.size() <= static_cast<size_t>(field)) impl_->indexed.resize(impl_->fields.size());
   if (!impl_->indexed[field]) {
-    impl_->LeaveSnapshot();
+    impl_->ClearWay();
     impl_->indexed[field] = Execute(impl_->db.get(), "CREATE INDEX IF NOT EXISTS index_" + column + " ON " +
                                                          kRecordsTable + "(" + column + ",id)");
     impl_->EnterSnapshot();

@@ -83,7 +83,7 @@ bool HoldsOutOfLine(sqlite3_stmt* stmt, int column, FieldType type) {
 bool CreateTables(sqlite3* db, const std::vector<FieldDef>& fields) {
   if (fields.size() > static_cast<size_t>(kMaxFields)) return false;
   return Execute(db, "PRAGMA application_id=" + std::to_string(kApplicationId)) &&
-         Execute(db, "PRAGMA journal_mode=WAL") && Execute(db, "BEGIN") &&
+         Execute(db, "BEGIN") &&
          Execute(db, "PRAGMA user_version=" + std::to_string(kFormatVersion)) &&
          Execute(db, std::string("CREATE TABLE ") + kFieldsTable +
                          " (position INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL)") &&

@@ -403,8 +403,8 @@ TEST_F(FindMails, AllCriteriaTogetherAndNoneListEveryFolderInStoreOrder) {
   EXPECT_EQ(StoredMails(), stored);
 }
 
-// A search killed midway leaves its scratch stores open in the engine's
-// log mode, with side files and records of its own; neither the start-up nor
+// A search killed midway leaves its scratch stores open, with side files
+// and records of its own; neither the start-up nor
 // the next search may take them for anything.
 TEST_F(FindMails, LeftoversOfAKilledSearchAreReplacedAndRemoved) {
   harness_.AddMails({{.id = "a", .sender_name = "张三", .attachment_count = 1},
@@ -428,7 +428,7 @@ TEST_F(FindMails, LeftoversOfAKilledSearchAreReplacedAndRemoved) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  ASSERT_TRUE(fs::exists(temp1 + "-wal"));
+  ASSERT_TRUE(fs::exists(temp1 + "-journal"));
   ASSERT_TRUE(os::WriteWholeFile(harness_.Path("temp6.edb-wal"), "not a log"));
 
   harness_.Start();

@@ -4,15 +4,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "platform/store/record_file.h"
+#include "platform/store/store_schema.h"
 #include "tests/support/temp_folder.h"
 
 namespace vostrel::store {
@@ -62,7 +65,7 @@ TEST(FileHold, AnotherProcessStaysOutUntilTheLastHandleOfTheWriterCloses) {
   auto second = RecordFile::Open(path);  // one process may open a store twice
   ASSERT_TRUE(first && second);
   ASSERT_TRUE(first->Append({std::string("a")}));
-  for (const char* suffix : {"", "-wal", "-shm"}) PeekAt(path + suffix);
+  for (const char* suffix : {"", "-journal"}) PeekAt(path + suffix);
   EXPECT_EQ(InChild([&] { return KeptOut(path); }), 0);
 
   second.reset();
@@ -81,32 +84,21 @@ TEST(FileHold, AnotherProcessStaysOutUntilTheLastHandleOfTheWriterCloses) {
             0);
 }
 
-// A writer killed with committed writes still in its log: readers, side by
-// side, see every write, and the files are byte for byte as the writer left
-// them; a writer may not open while they read.
-TEST(FileHold, ReadersAfterAKillSeeEveryWriteAndChangeNoFile) {
-  test::TempFolder folder;
-  const std::string path = folder.File("store.edb");
-  ASSERT_TRUE(RecordFile::Create(path, kFields, false));
-  const pid_t writer = fork();
-  if (writer == 0) {
-    auto file = RecordFile::Open(path);
-    for (int i = 0; file && i < 40; ++i)
-      if (!file->Append({std::to_string(i), Bytes{std::string(1000 + i, 'x')}})) _exit(1);
-    kill(getpid(), SIGKILL);
-  }
-  waitpid(writer, nullptr, 0);
-  const auto before = FilesOf(folder.path());
-  ASSERT_TRUE(before.count("store.edb-wal"));
-
+// Reads the file side by side with another reader and checks the records
+// (name i, 1000+i bytes) are exactly the first `count`; a writer may not open
+// meanwhile, and no file of the folder changes.
+void ExpectReadersSee(const std::string& path, int count) {
+  const auto before = FilesOf(std::filesystem::path(path).parent_path());
   auto reader = RecordFile::Open(path, Access::kReadOnly);
   auto other_reader = RecordFile::Open(path, Access::kReadOnly);
   ASSERT_TRUE(reader && other_reader);
-  ASSERT_EQ(reader->Count(), 40);
-  for (int i = 0; i < 40; ++i) {
+  ASSERT_EQ(reader->Count(), count);
+  ASSERT_EQ(other_reader->Count(), count);
+  for (int i = 0; i < count; ++i) {
     ASSERT_EQ(reader->Read(i, 0), FieldValue(std::to_string(i)));
     ASSERT_EQ(reader->Read(i, 1), FieldValue(Bytes{std::string(1000 + i, 'x')}));
   }
+  EXPECT_FALSE(reader->Append({std::string("not through a reader")}));
   EXPECT_EQ(InChild([&] {
               OpenError error = OpenError::kNone;
               return !RecordFile::Open(path, Access::kReadWrite, &error) && error == OpenError::kHeldElsewhere ? 0
@@ -115,7 +107,115 @@ TEST(FileHold, ReadersAfterAKillSeeEveryWriteAndChangeNoFile) {
             0);
   reader.reset();
   other_reader.reset();
-  EXPECT_EQ(FilesOf(folder.path()), before);
+  EXPECT_EQ(FilesOf(std::filesystem::path(path).parent_path()), before);
+}
+
+// A writer killed in the middle of a batch larger than the engine's page
+// cache, so that part of it is in the file already and the old pages in the
+// journal: readers see exactly the committed records and change no file; a
+// writer then plays the journal back.
+TEST(FileHold, ReadersAfterAKillInABatchSeeTheCommittedStateAndChangeNoFile) {
+  test::TempFolder folder;
+  const std::string path = folder.File("store.edb");
+  ASSERT_TRUE(RecordFile::Create(path, kFields, false));
+  const pid_t writer = fork();
+  if (writer == 0) {
+    auto file = RecordFile::Open(path);
+    for (int i = 0; file && i < 40; ++i)
+      if (!file->Append({std::to_string(i), Bytes{std::string(1000 + i, 'x')}})) _exit(1);
+    if (!file->Begin() || !file->Write(0, 0, std::string("changed")) || !file->Mark(1) || !file->Purge()) _exit(2);
+    for (int i = 0; i < 24; ++i)
+      if (!file->Append({std::string("uncommitted"), Bytes{std::string(1 << 20, 'u')}})) _exit(3);
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  std::error_code ignored;
+  ASSERT_GT(std::filesystem::file_size(path + "-journal", ignored), 0u);
+
+  ExpectReadersSee(path, 40);
+  auto file = RecordFile::Open(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Count(), 40);
+  EXPECT_EQ(file->Read(0, 0), FieldValue(std::string("0")));
+  EXPECT_EQ(file->Read(39, 1), FieldValue(Bytes{std::string(1039, 'x')}));
+}
+
+// A file an earlier version left in log mode, its writer killed with
+// committed writes still in the log: readers read it as it is, and a writer
+// keeps every write and puts the file in journal mode.
+TEST(FileHold, AWriterKeepsTheLogOfAnEarlierVersionAndLeavesLogMode) {
+  test::TempFolder folder;
+  const std::string path = folder.File("store.edb");
+  ASSERT_TRUE(RecordFile::Create(path, kFields, false));
+  const pid_t writer = fork();
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
+    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=0;";
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+    for (int i = 0; i < 40; ++i) {
+      const std::string insert = std::string("INSERT INTO ") + kRecordsTable + " (marked,f1,f2) VALUES (0,'" +
+                                 std::to_string(i) + "',x'" + std::string(2 * (1000 + i), '0') + "')";
+      if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(3);
+    }
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  std::error_code ignored;
+  ASSERT_GT(std::filesystem::file_size(path + "-wal", ignored), 0u);
+  // The old writer stored zero bytes; the readers' check wants 'x'.
+  {
+    auto file = RecordFile::Open(path, Access::kReadOnly);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Count(), 40);
+    EXPECT_EQ(file->Read(39, 1), FieldValue(Bytes{std::string(1039, '\0')}));
+  }
+
+  auto file = RecordFile::Open(path);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->Count(), 40);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(file->Write(i, 1, Bytes{std::string(1000 + i, 'x')}));
+  ASSERT_TRUE(file->Append({std::string("40"), Bytes{std::string(1040, 'x')}}));
+  file.reset();
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  const std::string header = test::ReadWholeFile(path).substr(18, 2);
+  EXPECT_EQ(header, std::string("\1\1"));  // read and write format: journal mode
+  ExpectReadersSee(path, 41);
+}
+
+// Two handles of one process on one file: one reading (its read snapshot
+// open) never makes the other's commit wait, even through a batch larger
+// than the page cache, and sees each commit at once.
+TEST(FileHold, AReadingHandleDoesNotHoldUpAWriteOfTheSameProcess) {
+  test::TempFolder folder;
+  const std::string path = folder.File("store.edb");
+  ASSERT_TRUE(RecordFile::Create(path, kFields, false));
+  auto writer = RecordFile::Open(path);
+  ASSERT_TRUE(writer && writer->Append({std::string("a")}));
+  auto reader = RecordFile::Open(path);
+  ASSERT_TRUE(reader);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(reader->Read(0, 0), FieldValue(std::string("a")));
+  ASSERT_TRUE(writer->Write(0, 0, std::string("a2")));
+  EXPECT_EQ(reader->Read(0, 0), FieldValue(std::string("a2")));
+
+  ASSERT_TRUE(writer->Begin());
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(writer->Append({std::string("batch"), Bytes{std::string(1 << 20, 'b')}}));
+    ASSERT_EQ(reader->Read(0, 0), FieldValue(std::string("a2")));
+  }
+  ASSERT_TRUE(writer->Write(0, 0, std::string("a3")));
+  EXPECT_EQ(reader->Read(0, 0), FieldValue(std::string("a2")));
+  ASSERT_TRUE(writer->Commit());
+  EXPECT_EQ(reader->Read(0, 0), FieldValue(std::string("a3")));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  reader.reset();
+  writer.reset();
+  EXPECT_EQ(RecordFile::Open(path)->Count(), 25);
 }
 
 // What a user can mend is named: a file or a folder that may not be written
