@@ -24,14 +24,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 # The libraries come from the executables themselves; the font is the one the
-# designed window sizes are made for.
+# designed window sizes are made for, and the toolkit's translations give the
+# standard message-box buttons their Chinese names.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-translations-l10n")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "fonts-wqy-microhei, libqt6widgets6, libqt6gui6, libqt6core6, libsqlite3-0, libgmime-3.0-0, libglib2.0-0")
+      "fonts-wqy-microhei, qt6-translations-l10n, libqt6widgets6, libqt6gui6, libqt6core6, libsqlite3-0, libgmime-3.0-0, libglib2.0-0")
 endif()
 # Typing Chinese: fcitx5 needs its Qt 6 module; ibus's Qt 6 module ships in
 # libqt6gui6, which the executable already depends on.
