@@ -127,6 +127,27 @@ std::vector<std::string> Deliverable(const Case& c) {
   return raws;
 }
 
+// The first record that differs between two dumps, shortened, or "" when
+// they are equal: a whole dump holds megabytes, too much for a failure text.
+std::string FirstDifference(const std::string& left, const std::string& right) {
+  constexpr size_t kShown = 300;
+  size_t at = 0, record = 1;
+  while (true) {
+    const size_t left_end = left.find('\n', at), right_end = right.find('\n', at);
+    const std::string a = left.substr(at, left_end == std::string::npos ? left_end : left_end - at);
+    const std::string b = right.substr(at, right_end == std::string::npos ? right_end : right_end - at);
+    if (a != b) {
+      const size_t from = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+      const size_t start = from > kShown / 2 ? from - kShown / 2 : 0;
+      return "record " + std::to_string(record) + " from byte " + std::to_string(from) + ":\n  " +
+             a.substr(start, kShown) + "\n  " + b.substr(start, kShown);
+    }
+    if (left_end == std::string::npos) return {};
+    at = left_end + 1;
+    ++record;
+  }
+}
+
 std::string Fetched(int count) { return "fetched " + std::to_string(count) + "\n"; }
 
 TEST(PipelinedReceive, StoresTheSameRecordsAsOneRequestAtATime) {
@@ -142,8 +163,8 @@ TEST(PipelinedReceive, StoresTheSameRecordsAsOneRequestAtATime) {
       EXPECT_EQ(ahead.out.substr(0, Fetched(expected).size()), Fetched(expected)) << ahead.out;
     }
     for (const char* file : {"data.edb", "fujian.edb", "xuhao.edb"})
-      EXPECT_EQ(pipelined.Dump(file), one_at_a_time.Dump(file)) << file;
-    EXPECT_EQ(pipelined.RawSources(), Deliverable(c));
+      EXPECT_EQ(FirstDifference(pipelined.Dump(file), one_at_a_time.Dump(file)), "") << file;
+    EXPECT_TRUE(pipelined.RawSources() == Deliverable(c)) << "the mails stored are not the mailbox's";
 
     const bool offered = c.server.capabilities == Capabilities::kPipelining;
     EXPECT_EQ(pipelined.server().most_outstanding() > 1, offered) << pipelined.server().most_outstanding();
