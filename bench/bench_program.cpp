@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <stdlib.h>
 
@@ -116,6 +118,23 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void ParseFlags(int argc, char** argv, const std::vector<Flag>& flags) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t eq = arg.find('=');
+    const auto flag = std::find_if(flags.begin(), flags.end(),
+                                   [&](const Flag& f) { return eq != std::string::npos && arg.substr(0, eq) == f.name; });
+    if (flag != flags.end()) {
+      flag->set(arg.substr(eq + 1));
+      continue;
+    }
+    std::string usage = std::string("usage: ") + argv[0];
+    for (const Flag& f : flags) usage += std::string(" [") + f.name + "=" + f.value + "]";
+    std::fprintf(stderr, "%s\n", usage.c_str());
+    std::exit(2);
+  }
 }
 
 }  // namespace vostrel::bench

@@ -52,6 +52,15 @@ double SecondsOf(const std::function<void()>& work);
 // The median of the figures.
 double Median(std::vector<double> values);
 
+// A command-line flag "--name=VALUE" and what its value sets.
+struct Flag {
+  const char* name;   // "--mails"
+  const char* value;  // in the usage line: "N", "PATH"
+  std::function<void(const std::string&)> set;
+};
+// Sets each flag given; anything else prints the usage line and exits with status 2.
+void ParseFlags(int argc, char** argv, const std::vector<Flag>& flags);
+
 // A fresh empty temporary folder.
 std::filesystem::path MakeTempFolder(const std::string& prefix);
 

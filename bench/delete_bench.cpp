@@ -34,25 +34,11 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&](const char* name) -> const char* {
-      const std::string prefix = std::string(name) + "=";
-      return arg.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
-    };
-    if (const char* v = value("--mails"))
-      options.mails = std::atoll(v);
-    else if (const char* v = value("--selected"))
-      options.selected = std::atoi(v);
-    else if (const char* v = value("--body"))
-      options.body_bytes = std::strtoull(v, nullptr, 10);
-    else if (const char* v = value("--repetitions"))
-      options.repetitions = std::atoi(v);
-    else {
-      std::fprintf(stderr, "usage: %s [--mails=N] [--selected=N] [--body=BYTES] [--repetitions=N]\n", argv[0]);
-      std::exit(2);
-    }
-  }
+  ParseFlags(argc, argv,
+             {{"--mails", "N", [&](const std::string& v) { options.mails = std::stoll(v); }},
+              {"--selected", "N", [&](const std::string& v) { options.selected = std::stoi(v); }},
+              {"--body", "BYTES", [&](const std::string& v) { options.body_bytes = std::stoull(v); }},
+              {"--repetitions", "N", [&](const std::string& v) { options.repetitions = std::stoi(v); }}});
   return options;
 }
 

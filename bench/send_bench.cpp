@@ -42,16 +42,10 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--mails=", 0) == 0) options.mails = std::atoi(arg.c_str() + 8);
-    else if (arg.rfind("--repetitions=", 0) == 0) options.repetitions = std::atoi(arg.c_str() + 14);
-    else if (arg.rfind("--msmtp=", 0) == 0) options.msmtp = arg.substr(8);
-    else {
-      std::fprintf(stderr, "usage: %s [--mails=N] [--repetitions=N] [--msmtp=PATH]\n", argv[0]);
-      std::exit(2);
-    }
-  }
+  ParseFlags(argc, argv,
+             {{"--mails", "N", [&](const std::string& v) { options.mails = std::stoi(v); }},
+              {"--repetitions", "N", [&](const std::string& v) { options.repetitions = std::stoi(v); }},
+              {"--msmtp", "PATH", [&](const std::string& v) { options.msmtp = v; }}});
   return options;
 }
 
