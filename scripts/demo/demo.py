@@ -104,7 +104,7 @@ def run(arguments):
         listener = loopback_listener()
         pop3 = Pop3Server(root, maildir, USER, password)
         if not pop3.start():
-            raise DemoError("Dovecot did not start; its log is in %s" % root)
+            raise DemoError("Dovecot did not start:\n" + pop3.log_tail())
         smtp_port = listener.getsockname()[1]
         prepare_folder(arguments.tool, folder, pop3.port, smtp_port, password)
         info = "\n".join(["folder: " + folder, "pop3: 127.0.0.1:%d" % pop3.port, "smtp: 127.0.0.1:%d" % smtp_port,

@@ -2,6 +2,7 @@
 serving one maildir over POP3, and aiosmtpd delivering every mail it accepts
 into that maildir, so a mail sent comes back on the next receive."""
 import ctypes
+import grp
 import logging
 import os
 import pwd
@@ -41,6 +42,18 @@ def _service_user(wanted):
         return "nobody"
 
 
+def _service_group():
+    if os.getuid() != 0:
+        return grp.getgrgid(os.getgid()).gr_name
+    return grp.getgrgid(pwd.getpwnam(_service_user("dovecot")).pw_gid).gr_name
+
+
+def _chroots():
+    # Only root may chroot; the user's own server keeps Dovecot's defaults off.
+    root = os.getuid() == 0
+    return {"anvil_chroot": "empty" if root else "", "login_chroot": "login" if root else ""}
+
+
 class Maildir:
     """The one mailbox; Dovecot refuses mail owned by root, so under root the
     mail belongs to its internal account."""
@@ -76,10 +89,12 @@ def free_loopback_port():
         return probe.getsockname()[1]
 
 
-def accepts(port):
+def greets(port):
+    """True when a POP3 server answers on the port: Dovecot's master holds the
+    port open before its login process can greet."""
     try:
-        with socket.create_connection(("127.0.0.1", port), timeout=1):
-            return True
+        with socket.create_connection(("127.0.0.1", port), timeout=1) as connection:
+            return connection.recv(64).startswith(b"+OK")
     except OSError:
         return False
 
@@ -111,7 +126,8 @@ class Pop3Server:
         with open(os.path.join(HERE, "dovecot.conf.in")) as template:
             text = string.Template(template.read()).substitute(
                 root=self.root, port=self.port, uid=self.maildir.uid, gid=self.maildir.gid,
-                internal_user=_service_user("dovecot"), login_user=_service_user("dovenull"))
+                internal_user=_service_user("dovecot"), internal_group=_service_group(),
+                login_user=_service_user("dovenull"), **_chroots())
         conf = os.path.join(self.root, "dovecot.conf")
         with open(conf, "w") as out:
             out.write(text)
@@ -128,11 +144,22 @@ class Pop3Server:
                                                 stdout=log, stderr=log, preexec_fn=die_with_parent)
             deadline = time.monotonic() + self.START_LIMIT
             while time.monotonic() < deadline and self.process.poll() is None:
-                if accepts(self.port):
+                if greets(self.port):
                     return True
                 time.sleep(0.05)
             self.stop()
         return False
+
+    def log_tail(self, lines=10):
+        """The last lines Dovecot wrote, for a failure to start."""
+        text = ""
+        for name in ("dovecot.out", "dovecot.log"):
+            try:
+                with open(os.path.join(self.root, name), errors="replace") as log:
+                    text += log.read()
+            except OSError:
+                pass
+        return "\n".join(text.splitlines()[-lines:])
 
     def stop(self):
         if self.process is None:
