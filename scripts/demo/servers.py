@@ -60,8 +60,11 @@ class Maildir:
 
     def __init__(self, path):
         self.path = path
-        owner = pwd.getpwnam(_service_user("dovecot"))
-        self.uid, self.gid = owner.pw_uid, owner.pw_gid
+        if os.getuid() == 0:
+            owner = pwd.getpwnam(_service_user("dovecot"))
+            self.uid, self.gid = owner.pw_uid, owner.pw_gid
+        else:
+            self.uid, self.gid = os.getuid(), os.getgid()
         self.count = 0
         for sub in ("", "new", "cur", "tmp"):
             os.makedirs(os.path.join(path, sub), exist_ok=True)
