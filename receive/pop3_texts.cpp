@@ -28,6 +28,10 @@ std::string Pop3ErrorText(pop3::Pop3Error error) {
     case E::kLineTooLong: return "服务器发送的行过长。";
     case E::kMailTooLarge: return "邮件比服务器所报的大小大得多。";
     case E::kCancelled: return "下载已取消。";
+    case E::kTlsRequired:
+      return "无法连接到服务器：服务器不支持加密连接。如确需明文登录，请在服务器地址前加 plain: 。";
+    case E::kTlsFailed: return "无法连接到服务器：加密连接失败。";
+    case E::kCertificateRejected: return "无法连接到服务器：服务器证书未通过验证。";
   }
   return "";
 }

@@ -22,11 +22,40 @@ bool SetNonBlocking(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// The wait a step asked for: a TLS read may need a write, and back.
+short EventsFor(TlsSession::Io io) { return io == TlsSession::Io::kWantWrite ? POLLOUT : POLLIN; }
+
+TlsSession::Io PlainResult(ssize_t n, size_t& done, short blocked) {
+  if (n > 0) {
+    done = static_cast<size_t>(n);
+    return TlsSession::Io::kDone;
+  }
+  if (n == 0) return TlsSession::Io::kClosed;
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    return blocked == POLLOUT ? TlsSession::Io::kWantWrite : TlsSession::Io::kWantRead;
+  }
+  return errno == ECONNRESET || errno == EPIPE ? TlsSession::Io::kClosed : TlsSession::Io::kFailed;
+}
+
 }  // namespace
 
 LineSocket::~LineSocket() { Close(); }
 
+TlsSession::Io LineSocket::Receive(char* data, size_t size, size_t& done) {
+  done = 0;
+  if (tls_) return tls_->Read(data, size, done);
+  return PlainResult(::recv(fd_, data, size, 0), done, POLLIN);
+}
+
+TlsSession::Io LineSocket::Send(const char* data, size_t size, size_t& done) {
+  done = 0;
+  if (tls_) return tls_->Write(data, size, done);
+  return PlainResult(::send(fd_, data, size, MSG_NOSIGNAL), done, POLLOUT);
+}
+
 void LineSocket::Close() {
+  if (tls_) tls_->Shutdown();
+  tls_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   buffer_.clear();
@@ -75,6 +104,7 @@ void LineSocket::set_timeout(int timeout_ms) { timeout_ = std::chrono::milliseco
 
 LineSocket::Result LineSocket::Open(const std::string& host, int port, int timeout_ms) {
   Close();
+  tls_outcome_ = TlsOutcome{};
   set_timeout(timeout_ms);
   last_tick_ = Clock::now();
   addrinfo hints{};
@@ -125,17 +155,18 @@ LineSocket::Result LineSocket::WriteAll(std::string_view bytes) {
   StartSpan();
   size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      span_bytes_ += static_cast<size_t>(n);
+    size_t n = 0;
+    const TlsSession::Io io = Send(bytes.data() + sent, bytes.size() - sent, n);
+    if (io == TlsSession::Io::kDone) {
+      sent += n;
+      span_bytes_ += n;
       if (const Result r = Tick(); r != Result::kOk) return r;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    } else if (io == TlsSession::Io::kWantRead || io == TlsSession::Io::kWantWrite) {
       Clock::time_point deadline;
       if (!SpanDeadline(deadline)) return Result::kTimeout;
-      if (const Result r = WaitFor(POLLOUT, deadline); r != Result::kOk && r != Result::kTimeout) return r;
+      if (const Result r = WaitFor(EventsFor(io), deadline); r != Result::kOk && r != Result::kTimeout) return r;
     } else {
-      return errno == EPIPE || errno == ECONNRESET ? Result::kClosed : Result::kFailed;
+      return io == TlsSession::Io::kClosed ? Result::kClosed : Result::kFailed;
     }
   }
   StartSpan();
@@ -145,26 +176,59 @@ LineSocket::Result LineSocket::WriteAll(std::string_view bytes) {
 LineSocket::Result LineSocket::Fill() {
   while (true) {
     char chunk[kChunkSize];
-    const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
-    if (n > 0) {
+    size_t n = 0;
+    const TlsSession::Io io = Receive(chunk, sizeof(chunk), n);
+    if (io == TlsSession::Io::kDone) {
       if (start_ > 0 && start_ == buffer_.size()) {
         buffer_.clear();
         start_ = 0;
       }
-      buffer_.append(chunk, static_cast<size_t>(n));
-      span_bytes_ += static_cast<size_t>(n);
-      if (on_chunk_ && !on_chunk_(static_cast<size_t>(n))) return Result::kStopped;
+      buffer_.append(chunk, n);
+      span_bytes_ += n;
+      if (on_chunk_ && !on_chunk_(n)) return Result::kStopped;
       // A fast transfer never waits; the caller still gets its ticks.
       return Tick();
     }
-    if (n == 0) return Result::kClosed;
-    if (errno == ECONNRESET) return Result::kClosed;
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Result::kFailed;
+    if (io == TlsSession::Io::kClosed) return Result::kClosed;
+    if (io == TlsSession::Io::kFailed) return Result::kFailed;
     Clock::time_point deadline;
     if (!SpanDeadline(deadline)) return Result::kTimeout;
     // At the deadline the span is judged again: enough bytes give a new one.
-    if (const Result r = WaitFor(POLLIN, deadline); r != Result::kOk && r != Result::kTimeout) return r;
+    if (const Result r = WaitFor(EventsFor(io), deadline); r != Result::kOk && r != Result::kTimeout) return r;
   }
+}
+
+LineSocket::Result LineSocket::StartTls(const TlsOptions& options) {
+  tls_outcome_ = TlsOutcome{};
+  if (fd_ < 0) return Result::kClosed;
+  const auto fail = [this](Result result) {
+    if (result == Result::kFailed || result == Result::kClosed) tls_outcome_.failure = TlsOutcome::Failure::kHandshake;
+    Close();
+    return result;
+  };
+  if (start_ < buffer_.size() || tls_) return fail(Result::kFailed);
+  tls_ = TlsSession::Create(fd_, options);
+  if (!tls_) return fail(Result::kFailed);
+  // The handshake is a few small messages: all of it within one time limit.
+  const Clock::time_point deadline = Clock::now() + timeout_;
+  while (true) {
+    const TlsSession::Io io = tls_->Handshake();
+    if (io == TlsSession::Io::kDone) break;
+    if (io == TlsSession::Io::kClosed) return fail(Result::kClosed);
+    if (io == TlsSession::Io::kFailed) return fail(Result::kFailed);
+    if (const Result r = WaitFor(EventsFor(io), deadline); r != Result::kOk) return fail(r);
+  }
+  const TlsOutcome outcome = tls_->CheckCertificate();
+  if (outcome.failure != TlsOutcome::Failure::kNone) {
+    // Nothing goes out over a connection to a server not proven.
+    tls_.reset();
+    fail(Result::kFailed);
+    tls_outcome_ = outcome;
+    return Result::kFailed;
+  }
+  tls_outcome_ = outcome;
+  StartSpan();
+  return Result::kOk;
 }
 
 LineSocket::Result LineSocket::ReadLine(std::string& line, size_t max_length) {

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/net/tls_session.h"
 
 namespace vostrel::net {
 
@@ -14,7 +17,7 @@ namespace vostrel::net {
 // span of that length must move at least kMinBytesPerSpan octets or finish
 // the transfer, so a peer that trickles a byte now and then (or reads one now
 // and then) times out like one that is silent. This holds for an answer read
-// after each command and for every write alike.
+// after each command and for every write alike, in plain text or over TLS.
 class LineSocket {
  public:
   enum class Result { kOk, kTimeout, kClosed, kTooLong, kStopped, kFailed };
@@ -26,6 +29,16 @@ class LineSocket {
   LineSocket& operator=(const LineSocket&) = delete;
 
   Result Open(const std::string& host, int port, int timeout_ms);
+  // Makes the open connection TLS: the handshake within the time limit, then
+  // the server's certificate checked against the system's authorities and
+  // `options`. kFailed with tls_outcome() saying why when the handshake or
+  // the certificate fails; a failure closes the connection. Refused when the
+  // peer sent bytes not read yet: after STLS/STARTTLS they would be plain
+  // text slipped in ahead of the encryption.
+  Result StartTls(const TlsOptions& options);
+  bool is_tls() const { return tls_ != nullptr; }
+  // How the last StartTls went; reset by Open.
+  const TlsOutcome& tls_outcome() const { return tls_outcome_; }
   // Changes the time limit for the waits from here on (a reply that may come
   // late, for one). Open sets it anew.
   void set_timeout(int timeout_ms);
@@ -56,6 +69,9 @@ class LineSocket {
   static constexpr std::chrono::milliseconds kTickInterval{50};
 
   Result Fill();
+  // One read or write on the connection, plain or TLS, without blocking.
+  TlsSession::Io Receive(char* data, size_t size, size_t& done);
+  TlsSession::Io Send(const char* data, size_t size, size_t& done);
   Result WaitFor(short events, Clock::time_point deadline);
   Result Tick();
   void StartSpan();
@@ -63,6 +79,8 @@ class LineSocket {
   bool SpanDeadline(Clock::time_point& deadline);
 
   int fd_ = -1;
+  std::unique_ptr<TlsSession> tls_;
+  TlsOutcome tls_outcome_;
   std::chrono::milliseconds timeout_{1};
   std::string buffer_;
   size_t start_ = 0;

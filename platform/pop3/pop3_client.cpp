@@ -136,16 +136,15 @@ Pop3Error FailureError(Reply reply, Pop3Error timeout, Pop3Error closed, Pop3Err
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-// Whether a CAPA listing names PIPELINING (RFC 2449: one capability a line,
-// its name first, in any case).
-bool ListsPipelining(std::string_view listing) {
-  constexpr std::string_view kName = "PIPELINING";
+// Whether a CAPA listing names the capability (RFC 2449: one a line, its
+// name first, in any case); `name` in upper case.
+bool ListsCapability(std::string_view listing, std::string_view name) {
   const auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; };
   while (!listing.empty()) {
     const size_t end = listing.find('\n');
     const std::vector<std::string_view> words = Words(listing.substr(0, end));
     listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
-    if (!words.empty() && std::equal(words[0].begin(), words[0].end(), kName.begin(), kName.end(), same)) return true;
+    if (!words.empty() && std::equal(words[0].begin(), words[0].end(), name.begin(), name.end(), same)) return true;
   }
   return false;
 }
@@ -159,6 +158,7 @@ struct Pop3Client::Session {
   Pop3Error error = Pop3Error::kNone;
   ProgressFunction progress;
   int timeout_ms = 30000;
+  std::vector<std::string> trusted_certificates;
   bool id_listing_tried = false;
   std::map<int64_t, std::string> id_listing;
   // The sizes LIST gave; they bound the messages and the listing of
@@ -270,7 +270,7 @@ struct Pop3Client::Session {
     Reply reply = Command("CAPA", status);
     if (reply == Reply::kErr) return Reply::kOk;
     if (reply == Reply::kOk) reply = ReadBody(&listing, kMaxCapabilities);
-    pipelining = reply == Reply::kOk && ListsPipelining(listing);
+    pipelining = reply == Reply::kOk && ListsCapability(listing, "PIPELINING");
     return reply;
   }
 
@@ -330,12 +330,29 @@ struct Pop3Client::Session {
     return reply;
   }
 
-  // One fresh connection and login; kErr means the login was refused.
+  // One fresh connection and login; kErr means a failure not worth another
+  // attempt (a refused login, TLS that failed), its error already set.
   Reply Login(const ServerAddress& address, const std::string& user, const std::string& password) {
+    if (const Reply reply = OpenSession(address); reply != Reply::kOk) return reply;
+    // Whatever the policy said: no password in clear text beyond it.
+    if (!socket.is_tls() && !net::PlainTextAllowed(address)) return Refuse(Pop3Error::kTlsRequired);
+    std::string status;
+    Reply reply = Command("USER " + user, status);
+    if (reply == Reply::kOk) reply = Command("PASS " + password, status);
+    FailLogin(reply);
+    return reply;
+  }
+
+  // The connection, TLS as the server text says, and the greeting.
+  Reply OpenSession(const ServerAddress& address) {
     if (const Result r = socket.Open(address.host, address.port, timeout_ms); r != Result::kOk) {
       Fail(FailureError(FromResult(r), Pop3Error::kConnectTimeout, Pop3Error::kConnectFailed,
                         Pop3Error::kConnectFailed));
       return FromResult(r);
+    }
+    const net::Encryption encryption = net::EncryptionFor(address, kTlsPort);
+    if (encryption == net::Encryption::kImplicit) {
+      if (const Reply reply = Secure(address); reply != Reply::kOk) return reply;
     }
     std::string status;
     Reply reply = Command("", status);
@@ -344,10 +361,49 @@ struct Pop3Client::Session {
       Fail(Pop3Error::kServerRejected);
       return Reply::kFailed;  // a busy server may take the next attempt
     }
-    if (reply == Reply::kOk) reply = Command("USER " + user, status);
-    if (reply == Reply::kOk) reply = Command("PASS " + password, status);
-    FailLogin(reply);
-    return reply;
+    if (reply != Reply::kOk) {
+      FailLogin(reply);
+      return reply;
+    }
+    return encryption == net::Encryption::kStartTls ? StartTls(address) : Reply::kOk;
+  }
+
+  // STLS (RFC 2595) when CAPA offers it. Not offered is refused: someone on
+  // the path may have struck it from the listing.
+  Reply StartTls(const ServerAddress& address) {
+    std::string status, listing;
+    Reply reply = Command("CAPA", status);
+    if (reply == Reply::kOk) reply = ReadBody(&listing, kMaxCapabilities);
+    if (reply == Reply::kErr || (reply == Reply::kOk && !ListsCapability(listing, "STLS"))) {
+      return Refuse(Pop3Error::kTlsRequired);
+    }
+    if (reply == Reply::kOk) reply = Command("STLS", status);
+    if (reply == Reply::kErr) return Refuse(Pop3Error::kTlsFailed);
+    if (reply != Reply::kOk) {
+      FailLogin(reply);
+      return reply;
+    }
+    return Secure(address);
+  }
+
+  // The TLS handshake and the certificate checks on the open connection.
+  Reply Secure(const ServerAddress& address) {
+    const Result r = socket.StartTls({.host = address.host, .trusted_fingerprints = trusted_certificates});
+    if (r == Result::kOk) return Reply::kOk;
+    switch (socket.tls_outcome().failure) {
+      case net::TlsOutcome::Failure::kCertificate: return Refuse(Pop3Error::kCertificateRejected);
+      case net::TlsOutcome::Failure::kHandshake: return Refuse(Pop3Error::kTlsFailed);
+      case net::TlsOutcome::Failure::kNone: break;
+    }
+    FailLogin(Drop(FromResult(r)));  // a stall or a stop
+    return FromResult(r);
+  }
+
+  // Ends the attempts with `e`; nothing more is sent.
+  Reply Refuse(Pop3Error e) {
+    Drop(Reply::kErr);
+    Fail(e);
+    return Reply::kErr;
   }
 
   void FailLogin(Reply reply) {
@@ -408,6 +464,10 @@ bool Pop3Client::IsConnected() const { return session_->socket.is_open(); }
 bool Pop3Client::PipeliningOffered() const { return session_->pipelining; }
 Pop3Error Pop3Client::LastError() const { return session_->error; }
 void Pop3Client::SetProgress(ProgressFunction progress) { session_->progress = std::move(progress); }
+void Pop3Client::SetTrustedCertificates(std::vector<std::string> fingerprints) {
+  session_->trusted_certificates = std::move(fingerprints);
+}
+const net::TlsOutcome& Pop3Client::LastTls() const { return session_->socket.tls_outcome(); }
 void Pop3Client::SetTicker(std::function<bool()> ticker) { session_->socket.set_on_tick(std::move(ticker)); }
 
 void Pop3Client::Close() { session_->Drop(Reply::kClosed); }
@@ -423,6 +483,7 @@ bool Pop3Client::Connect(const std::string& server, int default_port, const std:
     s.Fail(Pop3Error::kBadAddress);
     return false;
   }
+  if (address.security == net::Security::kTls && !address.port_given) address.port = kTlsPort;
   // A line break would let the text smuggle further commands onto the wire.
   if (HasLineBreak(user) || HasLineBreak(password)) {
     s.Fail(Pop3Error::kBadCredentials);

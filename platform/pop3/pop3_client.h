@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/tls_session.h"
+
 namespace vostrel::pop3 {
 
 // Called while a multi-line response arrives: once with 0 bytes before it,
@@ -19,6 +21,8 @@ inline constexpr int kStageSizeList = 1;
 inline constexpr int kStageIdList = 2;
 inline constexpr int kStageMessage = 3;
 inline constexpr int kStandardPort = 110;
+// TLS from the first byte (RFC 8314).
+inline constexpr int kTlsPort = 995;
 // Bounds on requests sent ahead. A short list of answers awaited already
 // hides the round trip between them; more only wastes transfer when a run
 // stops or the caller changes its mind. Eight command lines of some twelve
@@ -54,10 +58,15 @@ enum class Pop3Error {
   kLineTooLong,      // the server sent a line beyond its bound
   kMailTooLarge,     // a message much larger than its listed size
   kCancelled,        // the ticker or the progress routine stopped the step
+  kTlsRequired,      // no TLS offered, and plain text is not allowed for this server
+  kTlsFailed,        // the TLS handshake failed, or STLS offered and then refused
+  kCertificateRejected,  // the server's certificate failed its checks: LastTls() says why
 };
 
-// A POP3 session over plain TCP. Every wait is limited by the timeout given to
-// Connect. A step that fails by a stall, an early close or an unreadable reply
+// A POP3 session, over TLS or in plain text as the server text says (see
+// net::EncryptionFor): TLS from the first byte on port 995 or with "tls:",
+// STLS before the password elsewhere, plain text only to a loopback host or
+// with "plain:". Every wait is limited by the timeout given to Connect. A step that fails by a stall, an early close or an unreadable reply
 // drops the connection, so nothing is re-sent on a connection out of step.
 class Pop3Client {
  public:
@@ -67,7 +76,8 @@ class Pop3Client {
   Pop3Client& operator=(const Pop3Client&) = delete;
 
   // Opens the connection and logs in with USER/PASS. `server` is "host" or
-  // "host:port". Up to `attempts` fresh connections are tried when the network
+  // "host:port", with an optional prefix (net::ParseServerText); "tls:host"
+  // takes port 995. Up to `attempts` fresh connections are tried when the network
   // or the server fails; a refused login is not retried.
   bool Connect(const std::string& server, int default_port, const std::string& user,
                const std::string& password, int timeout_ms, int attempts);
@@ -94,6 +104,13 @@ class Pop3Client {
   bool Retrieve(int64_t message_number, std::string& raw, std::span<const int64_t> next);
   void Quit();
   void Close();
+
+  // SHA-256 fingerprints of certificates the person accepted for this server
+  // although they fail the checks; used by the next Connect.
+  void SetTrustedCertificates(std::vector<std::string> fingerprints);
+  // How the last TLS start went: after kCertificateRejected, the reason and
+  // the fingerprint to ask about.
+  const net::TlsOutcome& LastTls() const;
 
   bool IsConnected() const;
   // Whether this connection's server announced PIPELINING. CAPA is asked

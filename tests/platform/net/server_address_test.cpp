@@ -38,5 +38,69 @@ TEST(ServerAddressTest, ParsesHostAndPort) {
   }
 }
 
+TEST(ServerAddressTest, PrefixesSetTheSecurity) {
+  struct Case {
+    std::string text;
+    std::string host;
+    int port;
+    bool port_given;
+    Security security;
+  };
+  const std::vector<Case> cases = {
+      {"pop.example.com", "pop.example.com", 110, false, Security::kAuto},
+      {"tls:pop.example.com:2995", "pop.example.com", 2995, true, Security::kTls},
+      {"TLS:pop.example.com", "pop.example.com", 110, false, Security::kTls},
+      {"starttls:127.0.0.1:2110", "127.0.0.1", 2110, true, Security::kStartTls},
+      {" plain:[::1]:2110", "::1", 2110, true, Security::kPlain},
+      {"plain:::1", "::1", 110, false, Security::kPlain},
+      {"tls:110", "tls", 110, true, Security::kAuto},  // a host named "tls"
+      {"pop.example.com:110", "pop.example.com", 110, true, Security::kAuto},
+  };
+  for (const Case& c : cases) {
+    ServerAddress address;
+    ASSERT_TRUE(ParseServerText(c.text, 110, address)) << c.text;
+    EXPECT_EQ(address.host, c.host) << c.text;
+    EXPECT_EQ(address.port, c.port) << c.text;
+    EXPECT_EQ(address.port_given, c.port_given) << c.text;
+    EXPECT_EQ(address.security, c.security) << c.text;
+  }
+  ServerAddress address;
+  EXPECT_FALSE(ParseServerText("tls:", 110, address));
+}
+
+// The password goes out without TLS only to this machine or where the text
+// asks for plain text; everything else is encrypted, by port or by command.
+TEST(ServerAddressTest, EncryptionFollowsPortHostAndPrefix) {
+  constexpr int kTlsPort = 995;
+  struct Case {
+    std::string text;
+    Encryption encryption;
+    bool plain_allowed;
+  };
+  const std::vector<Case> cases = {
+      {"pop.example.com", Encryption::kStartTls, false},
+      {"pop.example.com:995", Encryption::kImplicit, false},
+      {"tls:pop.example.com:110", Encryption::kImplicit, false},
+      {"plain:pop.example.com", Encryption::kNone, true},
+      {"starttls:localhost", Encryption::kStartTls, true},
+      {"127.0.0.1:2110", Encryption::kNone, true},
+      {"127.9.9.9", Encryption::kNone, true},
+      {"LocalHost.:2110", Encryption::kNone, true},
+      {"[::1]:2110", Encryption::kNone, true},
+      {"[::ffff:127.0.0.1]:2110", Encryption::kNone, true},
+      {"127.0.0.1:995", Encryption::kImplicit, true},
+      {"128.0.0.1", Encryption::kStartTls, false},
+      {"[::2]", Encryption::kStartTls, false},
+      {"localhost.example.com", Encryption::kStartTls, false},
+      {"10.0.0.1", Encryption::kStartTls, false},
+  };
+  for (const Case& c : cases) {
+    ServerAddress address;
+    ASSERT_TRUE(ParseServerText(c.text, 110, address)) << c.text;
+    EXPECT_EQ(EncryptionFor(address, kTlsPort), c.encryption) << c.text;
+    EXPECT_EQ(PlainTextAllowed(address), c.plain_allowed) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vostrel::net

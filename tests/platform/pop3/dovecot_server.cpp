@@ -80,7 +80,7 @@ bool DovecotServer::WriteConfiguration() {
       "log_path = " + (root / "dovecot.log").string() + "\n" +
       "protocols = pop3\n"
       "listen = 127.0.0.1\n"
-      "ssl = no\n"
+      + TlsSettings() +
       "disable_plaintext_auth = no\n"
       "auth_mechanisms = plain\n"
       "default_internal_user = " + ServiceUser("dovecot") + "\n" +
@@ -93,9 +93,20 @@ bool DovecotServer::WriteConfiguration() {
       "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " + (root / "users").string() + "\n}\n" +
       "userdb {\n  driver = passwd-file\n  args = username_format=%u " + (root / "users").string() + "\n}\n" +
       "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
-      std::to_string(port_) + "\n  }\n}\n" +
+      std::to_string(port_) + "\n  }\n" + TlsListener() + "}\n" +
       "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n";
   return WriteFile(root / "users", users) && WriteFile(root / "dovecot.conf", conf) && GiveMailToOwner();
+}
+
+std::string DovecotServer::TlsSettings() const {
+  if (certificate_.empty()) return "ssl = no\n";
+  return "ssl = yes\nssl_cert = <" + certificate_ + "\nssl_key = <" + key_ + "\n";
+}
+
+std::string DovecotServer::TlsListener() const {
+  if (certificate_.empty()) return "";
+  return "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " + std::to_string(tls_port_) +
+         "\n    ssl = yes\n  }\n";
 }
 
 bool DovecotServer::GiveMailToOwner() const {
@@ -115,7 +126,10 @@ bool DovecotServer::Start() {
   // The port is free when chosen but may be taken before Dovecot binds it.
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = FreeLoopbackPort();
-    if (port_ == 0 || !WriteConfiguration()) return false;
+    tls_port_ = certificate_.empty() ? 0 : FreeLoopbackPort();
+    if (port_ == 0 || (!certificate_.empty() && (tls_port_ == 0 || tls_port_ == port_)) || !WriteConfiguration()) {
+      return false;
+    }
     const std::string conf = (fs::path(folder_) / "dovecot.conf").string();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -137,7 +151,7 @@ bool DovecotServer::WaitUntilListening() {
       pid_ = -1;
       return false;
     }
-    if (LoopbackAccepts(port_)) return true;
+    if (LoopbackAccepts(port_) && (tls_port_ == 0 || LoopbackAccepts(tls_port_))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -17,6 +17,13 @@ class DovecotServer {
 
   static bool IsInstalled();
 
+  // Before Start: serve TLS with this certificate and key (PEM files), on a
+  // second listener from the first byte and by STLS on the plain one.
+  void UseTls(std::string certificate, std::string key) {
+    certificate_ = std::move(certificate);
+    key_ = std::move(key);
+  }
+
   // Writes the configuration, starts `dovecot -F` and waits until the port
   // accepts connections.
   bool Start();
@@ -24,6 +31,8 @@ class DovecotServer {
 
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // The listener that speaks TLS from the first byte (after UseTls).
+  int tls_port() const { return tls_port_; }
   const std::string& user() const { return user_; }
   const std::string& password() const { return password_; }
   const std::string& folder() const { return folder_; }
@@ -38,6 +47,8 @@ class DovecotServer {
 
  private:
   bool WriteConfiguration();
+  std::string TlsSettings() const;
+  std::string TlsListener() const;
   bool WaitUntilListening();
   bool GiveMailToOwner() const;
 
@@ -45,6 +56,9 @@ class DovecotServer {
   std::string user_ = "tester";
   std::string password_ = "secret-pass";
   int port_ = 0;
+  int tls_port_ = 0;
+  std::string certificate_;
+  std::string key_;
   pid_t pid_ = -1;
   int added_ = 0;
   uid_t mail_uid_ = 0;
