@@ -95,7 +95,7 @@ TEST_F(TlsTest, TrustedCertificateCarriesLinesByNameAndByAddress) {
   ASSERT_GT(server.port(), 0);
   for (const char* host : {"localhost", "127.0.0.1"}) {
     LineSocket socket;
-    ASSERT_EQ(Connect(socket, server.port(), {.host = host}), Result::kOk) << host;
+    ASSERT_EQ(Connect(socket, server.port(), {.host = host, .trusted_fingerprints = {}}), Result::kOk) << host;
     EXPECT_TRUE(socket.is_tls());
     EXPECT_EQ(socket.tls_outcome().failure, Failure::kNone);
     EXPECT_EQ(socket.tls_outcome().fingerprint, certificates().Fingerprint(certificates().good()));
@@ -123,7 +123,7 @@ TEST_F(TlsTest, FailingCertificatesNameTheirReasonAndPassWhenTrusted) {
     ASSERT_GT(server.port(), 0) << c.name;
     const std::string fingerprint = certificates().Fingerprint(c.pair);
     LineSocket socket;
-    EXPECT_EQ(Connect(socket, server.port(), {.host = c.host}), Result::kFailed) << c.name;
+    EXPECT_EQ(Connect(socket, server.port(), {.host = c.host, .trusted_fingerprints = {}}), Result::kFailed) << c.name;
     EXPECT_EQ(socket.tls_outcome().failure, Failure::kCertificate) << c.name;
     EXPECT_EQ(socket.tls_outcome().problem, c.problem) << c.name;
     EXPECT_EQ(socket.tls_outcome().fingerprint, fingerprint) << c.name;
@@ -153,7 +153,7 @@ TEST_F(TlsTest, SilentPeerEndsTheHandshakeWithinTheLimit) {
   LineSocket socket;
   ASSERT_EQ(socket.Open("127.0.0.1", server.port(), kShortLimitMs), Result::kOk);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(socket.StartTls({.host = "127.0.0.1"}), Result::kTimeout);
+  EXPECT_EQ(socket.StartTls({.host = "127.0.0.1", .trusted_fingerprints = {}}), Result::kTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortLimitMs + 1000));
   EXPECT_FALSE(socket.is_open());
 }
@@ -166,7 +166,7 @@ TEST_F(TlsTest, PlainBytesLeftBeforeTheStartAreRefused) {
   ASSERT_EQ(socket.Open("127.0.0.1", server.port(), kLimitMs), Result::kOk);
   std::string line;
   ASSERT_EQ(socket.ReadLine(line, 100), Result::kOk);
-  EXPECT_EQ(socket.StartTls({.host = "127.0.0.1"}), Result::kFailed);
+  EXPECT_EQ(socket.StartTls({.host = "127.0.0.1", .trusted_fingerprints = {}}), Result::kFailed);
   EXPECT_EQ(socket.tls_outcome().failure, Failure::kHandshake);
   EXPECT_FALSE(socket.is_open());
 }
