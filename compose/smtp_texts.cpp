@@ -24,6 +24,10 @@ std::string SmtpErrorText(smtp::SmtpError error, std::string_view last_reply) {
     case E::kConnectFailed: return "连接发信服务器失败！";
     // Only closing the program stops a send; nobody reads this.
     case E::kCancelled: return "发送已取消!";
+    case E::kTlsRequired:
+      return "无法连接到发信服务器：服务器不支持加密连接。如确需明文发送，请在服务器地址前加 plain: 。";
+    case E::kTlsFailed: return "无法连接到发信服务器：加密连接失败。";
+    case E::kCertificateRejected: return "无法连接到发信服务器：服务器证书未通过验证。";
   }
   return "";
 }

@@ -67,6 +67,14 @@ bool SameLetters(std::string_view a, std::string_view b) {
   });
 }
 
+// Whether EHLO's list names the extension (its keyword first, any case).
+bool Offers(const std::vector<std::string>& ehlo_lines, std::string_view keyword) {
+  return std::any_of(ehlo_lines.begin(), ehlo_lines.end(), [keyword](const std::string& line) {
+    const std::vector<std::string_view> words = Words(line);
+    return !words.empty() && SameLetters(words[0], keyword);
+  });
+}
+
 struct AuthOffer {
   bool login = false;
   bool plain = false;
@@ -191,6 +199,7 @@ struct SmtpClient::Session {
   SmtpError error = SmtpError::kNone;
   std::string last_reply;
   std::optional<Settings> settings;
+  std::vector<std::string> trusted_certificates;
 
   SmtpError Fail(SmtpError e) {
     error = e;
@@ -246,37 +255,86 @@ struct SmtpClient::Session {
     return SmtpError::kNone;
   }
 
-  SmtpError Greet(const Settings& s) {
+  // EHLO when logging in, and always after STARTTLS (RFC 3207: the list
+  // before it may have been forged); HELO otherwise or when EHLO is refused.
+  SmtpError Greet(const Settings& s, bool started_tls) {
     const std::string host = LocalHostName();
-    if (!s.user.empty() && !s.password.empty()) {
+    const bool log_in = !s.user.empty() && !s.password.empty();
+    if (log_in || started_tls) {
       std::vector<std::string> ehlo_lines;
       const SmtpError e = Command("EHLO " + host, 250, -1, &ehlo_lines);
-      if (e == SmtpError::kNone) return LogIn(ReadAuthOffer(ehlo_lines), s.user, s.password);
+      if (e == SmtpError::kNone) return log_in ? LogIn(ReadAuthOffer(ehlo_lines), s.user, s.password) : e;
       if (e != SmtpError::kRefused) return e;
     }
     return Command("HELO " + host, 250);
+  }
+
+  // The connection, TLS from the first byte when asked for, and the 220.
+  SmtpError OpenConnection(const net::ServerAddress& address, net::Encryption encryption) {
+    if (const Result r = socket.Open(address.host, address.port, settings->timeout_ms); r != Result::kOk) {
+      return Fail(r == Result::kStopped ? SmtpError::kCancelled
+                  : r == Result::kTimeout ? SmtpError::kTimeout
+                                          : SmtpError::kConnectFailed);
+    }
+    if (encryption == net::Encryption::kImplicit) {
+      if (const SmtpError e = Secure(address); e != SmtpError::kNone) return e;
+    }
+    int code = -1;
+    if (const SmtpError e = ReadReply(code); e != SmtpError::kNone) return e;
+    return code == 220 ? SmtpError::kNone : Fail(SmtpError::kRefused);
+  }
+
+  // STARTTLS when EHLO offers it. Not offered is refused: someone on the
+  // path may have struck it from the list. Offered and then refused or
+  // failing is an error too, never a way back to plain text.
+  SmtpError StartTls(const net::ServerAddress& address) {
+    std::vector<std::string> ehlo_lines;
+    SmtpError e = Command("EHLO " + LocalHostName(), 250, -1, &ehlo_lines);
+    if (e == SmtpError::kRefused || (e == SmtpError::kNone && !Offers(ehlo_lines, "STARTTLS"))) {
+      return Drop(SmtpError::kTlsRequired);
+    }
+    if (e == SmtpError::kNone) e = Command("STARTTLS", 220);
+    if (e == SmtpError::kRefused) return Drop(SmtpError::kTlsFailed);
+    return e == SmtpError::kNone ? Secure(address) : e;
+  }
+
+  // The TLS handshake and the certificate checks on the open connection.
+  SmtpError Secure(const net::ServerAddress& address) {
+    const Result r = socket.StartTls({.host = address.host, .trusted_fingerprints = trusted_certificates});
+    if (r == Result::kOk) return SmtpError::kNone;
+    switch (socket.tls_outcome().failure) {
+      case net::TlsOutcome::Failure::kCertificate: return Drop(SmtpError::kCertificateRejected);
+      case net::TlsOutcome::Failure::kHandshake: return Drop(SmtpError::kTlsFailed);
+      case net::TlsOutcome::Failure::kNone: break;
+    }
+    return Drop(r == Result::kStopped ? SmtpError::kCancelled
+                : r == Result::kTimeout ? SmtpError::kTimeout
+                                        : SmtpError::kTlsFailed);
+  }
+
+  SmtpError Handshake(const net::ServerAddress& address) {
+    const net::Encryption encryption = net::EncryptionFor(address, kTlsPort);
+    SmtpError e = OpenConnection(address, encryption);
+    const bool started_tls = encryption == net::Encryption::kStartTls;
+    if (e == SmtpError::kNone && started_tls) e = StartTls(address);
+    // Whatever the policy said: nothing, a password least of all, goes out
+    // in plain text beyond it.
+    if (e == SmtpError::kNone && !socket.is_tls() && !net::PlainTextAllowed(address)) e = SmtpError::kTlsRequired;
+    if (e == SmtpError::kNone) e = Greet(*settings, started_tls);
+    return e;
   }
 
   bool Open() {
     socket.Close();
     error = SmtpError::kNone;
     last_reply.clear();
-    const Settings& s = *settings;
     net::ServerAddress address;
-    if (!net::ParseServerText(s.server, s.default_port, address)) {
+    if (!net::ParseServerText(settings->server, settings->default_port, address)) {
       Fail(SmtpError::kBadServerAddress);
       return false;
     }
-    SmtpError e = SmtpError::kNone;
-    if (const Result r = socket.Open(address.host, address.port, s.timeout_ms); r != Result::kOk) {
-      e = r == Result::kStopped ? SmtpError::kCancelled
-          : r == Result::kTimeout ? SmtpError::kTimeout
-                                  : SmtpError::kConnectFailed;
-    }
-    int code = -1;
-    if (e == SmtpError::kNone) e = ReadReply(code);
-    if (e == SmtpError::kNone && code != 220) e = SmtpError::kRefused;
-    if (e == SmtpError::kNone) e = Greet(s);
+    if (address.security == net::Security::kTls && !address.port_given) address.port = kTlsPort;
+    const SmtpError e = Handshake(address);
     // A refused EHLO that HELO made good is no failure.
     if (e == SmtpError::kNone) {
       error = SmtpError::kNone;
@@ -329,6 +387,10 @@ SmtpError SmtpClient::LastError() const { return session_->error; }
 const std::string& SmtpClient::LastReply() const { return session_->last_reply; }
 void SmtpClient::SetTicker(std::function<bool()> ticker) { session_->socket.set_on_tick(std::move(ticker)); }
 void SmtpClient::Close() { session_->socket.Close(); }
+void SmtpClient::SetTrustedCertificates(std::vector<std::string> fingerprints) {
+  session_->trusted_certificates = std::move(fingerprints);
+}
+const net::TlsOutcome& SmtpClient::LastTls() const { return session_->socket.tls_outcome(); }
 
 bool SmtpClient::Connect(const std::string& server, int default_port, const std::string& user,
                          const std::string& password, int timeout_ms) {

@@ -6,9 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/tls_session.h"
+
 namespace vostrel::smtp {
 
 inline constexpr int kStandardPort = 25;
+// TLS from the first byte (RFC 8314).
+inline constexpr int kTlsPort = 465;
 // RFC 5321 4.5.3.2.6: a server may take up to 10 minutes to answer the end
 // of the data (it may scan the mail first).
 inline constexpr int kEndMarkReplyLimitMs = 10 * 60 * 1000;
@@ -32,6 +36,9 @@ enum class SmtpError {
   kBadServerAddress,       // the server text names no host and port
   kConnectFailed,          // no connection could be opened
   kCancelled,              // the ticker stopped the step
+  kTlsRequired,            // no STARTTLS offered, and plain text is not allowed for this server
+  kTlsFailed,              // the TLS handshake failed, or STARTTLS offered and then refused
+  kCertificateRejected,    // the server's certificate failed its checks: LastTls() says why
 };
 
 // Who gets the mail: the sender for MAIL FROM (empty gives the null path
@@ -59,7 +66,10 @@ using MessageProducer = std::function<bool(const MessageSink& write)>;
 // The server's name for this computer in EHLO and HELO.
 std::string LocalHostName();
 
-// An SMTP session over plain TCP, one connection at a time. Each reply wait
+// An SMTP session, one connection at a time, over TLS or in plain text as
+// the server text says (see net::EncryptionFor): TLS from the first byte on
+// port 465 or with "tls:", STARTTLS (RFC 3207) before anything else
+// elsewhere, plain text only to a loopback host or with "plain:". Each reply wait
 // is limited by the time-out given to Connect, except the reply to the end of
 // the data (kEndMarkReplyLimitMs). A time-out, an unreadable reply, a closed
 // connection or a failed write closes the connection: a late reply must never
@@ -72,14 +82,24 @@ class SmtpClient {
   SmtpClient& operator=(const SmtpClient&) = delete;
 
   // Closes any open connection, opens one to `server` ("host" takes
-  // `default_port`, "host:port" its own) and waits for 220. With user name
+  // `default_port`, "host:port" its own, "tls:host" port 465; an optional
+  // prefix as net::ParseServerText reads it) and waits for 220. Where TLS is
+  // started by command: EHLO, STARTTLS, the handshake, and EHLO again. With user name
   // and password both given it greets with EHLO and logs in with AUTH LOGIN
   // or else AUTH PLAIN as offered (neither offered: no login; a login must
-  // end in 235); otherwise, or when EHLO is refused, with HELO.
+  // end in 235); otherwise, or when EHLO is refused, with HELO. After
+  // STARTTLS the greeting is always EHLO first, its list read anew.
   bool Connect(const std::string& server, int default_port, const std::string& user,
                const std::string& password, int timeout_ms);
   // Connect again with the settings of the last Connect.
   bool Reconnect();
+
+  // SHA-256 fingerprints of certificates the person accepted for this server
+  // although they fail the checks; used by the next Connect or Reconnect.
+  void SetTrustedCertificates(std::vector<std::string> fingerprints);
+  // How the last TLS start went: after kCertificateRejected, the reason and
+  // the fingerprint to ask about.
+  const net::TlsOutcome& LastTls() const;
 
   // Sends one mail: MAIL FROM, RCPT TO per recipient, DATA, the message,
   // the end mark. kNone when the server accepted it. A refusal once MAIL FROM
