@@ -99,6 +99,10 @@ bool SmtpServer::Start() {
     std::vector<std::string> args = {SMTP_RECORDER_SCRIPT, folder_, std::to_string(port_), user_, password_,
                                      mechanisms_};
     if (!maildir_.empty()) args.push_back(maildir_);
+    if (tls_ != Tls::kNone) {
+      args.insert(args.end(), {"--tls", tls_ == Tls::kImplicit ? "implicit" : "starttls", "--certificate",
+                               certificate_, "--key", key_});
+    }
     pid_ = Spawn(args, (fs::path(folder_) / "server.log").string());
     if (pid_ < 0) return false;
     if (WaitUntilListening()) return true;
@@ -145,6 +149,7 @@ std::vector<SmtpServer::Mail> SmtpServer::Mails() const {
       const std::string key = line.substr(0, blank);
       const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
       if (key == "greeting") mail.greeting = value;
+      if (key == "tls") mail.tls = value == "yes";
       if (key == "from") mail.sender = value;
       if (key == "to") mail.recipients.push_back(value);
       if (key == "auth") {

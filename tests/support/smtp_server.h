@@ -26,6 +26,16 @@ class SmtpServer {
   // Also delivers every accepted message into this Maildir (before Start).
   void DeliverInto(std::string maildir) { maildir_ = std::move(maildir); }
 
+  enum class Tls { kNone, kImplicit, kStartTls };
+  // Serves TLS with this certificate and key (PEM files; before Start):
+  // from the first byte, or by STARTTLS, which it then requires before a
+  // login or a mail and before it offers AUTH at all.
+  void UseTls(Tls tls, std::string certificate, std::string key) {
+    tls_ = tls;
+    certificate_ = std::move(certificate);
+    key_ = std::move(key);
+  }
+
   // Starts the server and waits until it accepts connections.
   bool Start();
   void Stop();
@@ -38,6 +48,7 @@ class SmtpServer {
 
   struct Mail {
     std::string greeting;        // "EHLO" or "HELO"
+    bool tls = false;            // whether it came over TLS
     std::string auth_mechanism;  // "LOGIN", "PLAIN" or "" without login
     std::string auth_user;
     std::string sender;
@@ -55,6 +66,9 @@ class SmtpServer {
   std::string mechanisms_;
   std::string folder_;
   std::string maildir_;
+  Tls tls_ = Tls::kNone;
+  std::string certificate_;
+  std::string key_;
   std::string user_ = "sender";
   std::string password_ = "smtp-secret";
   int port_ = 0;
