@@ -20,6 +20,11 @@ class ReceiveReport {
   virtual void MailStored() = 0;
   // The run stopped on an error that the person must read (`title` is the box's caption).
   virtual void ShowError(const std::string& text, const std::string& title) = 0;
+  // The server's certificate failed its checks for `reason`: whether to
+  // trust exactly the certificate with this SHA-256 fingerprint for the
+  // server text `server` from now on. True connects again trusting it.
+  virtual bool TrustCertificate(const std::string& server, const std::string& reason,
+                                const std::string& fingerprint) = 0;
   // The run went through every message; `status` names any that failed.
   virtual void ShowFinished(const std::string& status) = 0;
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/certificate_trust.h"
 #include "core/program_state.h"
 #include "core/record_store.h"
 #include "core/store_schemas.h"
@@ -39,12 +40,13 @@ enum class Outcome { kDone, kConnectFailed, kStatusFailed, kSizesFailed, kClosed
 
 // One receive run: the connection and what the walk over the messages found.
 struct Run {
-  Run(core::StoreSet& stores, core::ProgramState& state, ReceiveReport& report)
-      : stores(stores), state(state), report(report) {}
+  Run(core::StoreSet& stores, core::ProgramState& state, ReceiveReport& report, const std::string& trust_file)
+      : stores(stores), state(state), report(report), trust_file(trust_file) {}
 
   core::StoreSet& stores;
   core::ProgramState& state;
   ReceiveReport& report;
+  const std::string& trust_file;
   pop3::Pop3Client client;
   int64_t count = 0;
   int64_t fetched = 0;
@@ -78,6 +80,33 @@ bool Connect(Run& run) {
   const core::ProgramState& state = run.state;
   return run.client.Connect(state.current_pop3_server, pop3::kStandardPort, state.current_user_name,
                             state.current_password, kWaitLimitMs, kAttempts);
+}
+
+// After a certificate failed its checks, the person may trust it; then the
+// run connects again, once, and later runs trust it from the file.
+bool AcceptCertificate(Run& run) {
+  if (run.closing || run.client.LastError() != pop3::Pop3Error::kCertificateRejected) return false;
+  const net::TlsOutcome tls = run.client.LastTls();
+  if (tls.fingerprint.empty()) return false;
+  const std::string& server = run.state.current_pop3_server;
+  if (!run.report.TrustCertificate(server, CertificateProblemText(tls.problem), tls.fingerprint)) return false;
+  // This run trusts it even when the file cannot be written.
+  core::TrustFingerprint(run.trust_file, server, tls.fingerprint);
+  std::vector<std::string> trusted = core::TrustedFingerprints(run.trust_file, server);
+  trusted.push_back(tls.fingerprint);
+  run.client.SetTrustedCertificates(std::move(trusted));
+  return KeepWaiting(run);
+}
+
+// What follows "连接收信服务器失败！": why, where the reason is the
+// connection's security, which the person can act on.
+std::string ConnectFailureReason(const pop3::Pop3Client& client) {
+  switch (client.LastError()) {
+    case pop3::Pop3Error::kCertificateRejected: return CertificateProblemText(client.LastTls().problem) + "。";
+    case pop3::Pop3Error::kTlsRequired:
+    case pop3::Pop3Error::kTlsFailed: return Pop3ErrorText(client.LastError());
+    default: return {};
+  }
 }
 
 std::string NumbersText(const std::vector<Failure>& failures, const std::string& cause) {
@@ -234,7 +263,8 @@ void ShowProgressPerMessage(Run& run) {
 Outcome Talk(Run& run) {
   run.report.ShowStatus("正在连接邮箱服务器.....");
   if (!KeepWaiting(run)) return Outcome::kClosed;
-  if (!Connect(run)) return run.closing ? Outcome::kClosed : Outcome::kConnectFailed;
+  if (!Connect(run) && !(AcceptCertificate(run) && Connect(run)))
+    return run.closing ? Outcome::kClosed : Outcome::kConnectFailed;
   if (!KeepWaiting(run)) return Outcome::kClosed;
   run.report.ShowStatus("正在获取每个邮件的大小.....");
   int64_t total_bytes = 0;
@@ -273,7 +303,8 @@ std::string UnopenedStores(const core::StoreSet& stores, const core::ProgramStat
 
 }  // namespace
 
-ReceiveResult RunReceive(core::StoreSet& stores, core::ProgramState& state, ReceiveReport& report) {
+ReceiveResult RunReceive(core::StoreSet& stores, core::ProgramState& state, ReceiveReport& report,
+                         const std::string& trust_file) {
   // Mail goes into three stores together; with one of them missing nothing
   // is fetched, rather than mail that could never be stored whole.
   if (const std::string unopened = UnopenedStores(stores, state); !unopened.empty()) {
@@ -285,7 +316,8 @@ ReceiveResult RunReceive(core::StoreSet& stores, core::ProgramState& state, Rece
   state.current_user_name = stores.ReadText(3);
   state.current_password = stores.ReadText(4);
 
-  Run run(stores, state, report);
+  Run run(stores, state, report, trust_file);
+  run.client.SetTrustedCertificates(core::TrustedFingerprints(trust_file, state.current_pop3_server));
   run.client.SetTicker([&run] { return KeepWaiting(run); });
   const Outcome outcome = Talk(run);
   const ReceiveResult result{outcome == Outcome::kDone && run.failures.empty(), run.fetched};
@@ -293,7 +325,7 @@ ReceiveResult RunReceive(core::StoreSet& stores, core::ProgramState& state, Rece
     case Outcome::kClosed:
       return result;
     case Outcome::kConnectFailed:
-      report.ShowStatus("连接收信服务器失败！");
+      report.ShowStatus("连接收信服务器失败！" + ConnectFailureReason(run.client));
       return result;
     case Outcome::kStatusFailed:
       ShowReadError(run, "获取邮件信息出错:");

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "browser/mail_list.h"
+#include "core/certificate_trust.h"
 #include "core/network_wait.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
@@ -18,6 +19,14 @@ namespace {
 // a second. The text is always set, so whatever paints next shows the
 // current one.
 constexpr std::chrono::milliseconds kRepaintInterval{100};
+
+// Whether to trust exactly this certificate for this server.
+std::string CertificateQuestionText(const std::string& server, const std::string& reason,
+                                   const std::string& fingerprint) {
+  return "收信服务器 " + server + " 的证书未通过验证：" + reason + "。\n\nSHA-256 指纹：\n" + fingerprint +
+         "\n\n是否信任此服务器的这一证书？选择“是”后，以后连接此服务器时不再询问；"
+         "证书一旦更换，会再次询问。";
+}
 
 // The run in the main window: status bar, boxes, the mail list, and a
 // window that paints while the run waits on the network.
@@ -41,6 +50,17 @@ class WindowReport : public ReceiveReport {
     // The box waits for the person: input must reach it.
     wait_.End();
     program_.ShowMessage(text, gui::MessageButtons::Ok, gui::MessageIcon::None, title);
+  }
+
+  bool TrustCertificate(const std::string& server, const std::string& reason,
+                        const std::string& fingerprint) override {
+    wait_.End();
+    const gui::MessageBoxResult answer = program_.ShowMessage(
+        CertificateQuestionText(server, reason, fingerprint), gui::MessageButtons::YesNo, gui::MessageIcon::Warning,
+        kCertificateCaption);
+    // Connecting again is a network wait again.
+    wait_.Begin();
+    return answer == gui::MessageBoxResult::Yes;
   }
 
   void ShowFinished(const std::string& status) override {
@@ -95,7 +115,7 @@ void ReceiveNewMail(core::Program& program) {
   program.receive_running = true;
   {
     WindowReport report(program);
-    RunReceive(program.stores, program.state, report);
+    RunReceive(program.stores, program.state, report, program.PathOf(core::kTrustFileName));
   }
   program.receive_running = false;
 }

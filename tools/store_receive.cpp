@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/certificate_trust.h"
 #include "core/program_state.h"
 #include "core/record_store.h"
 #include "core/store_failure.h"
@@ -21,6 +22,15 @@ class LineReport : public receive::ReceiveReport {
   void ShowProgress(int64_t, int64_t, int64_t) override {}
   void MailStored() override {}
   void ShowError(const std::string& text, const std::string&) override { failures_.push_back(text); }
+  // A script cannot be asked: the certificate is named so the person can
+  // check it and trust it in the trust file.
+  bool TrustCertificate(const std::string& server, const std::string& reason,
+                        const std::string& fingerprint) override {
+    failures_.push_back("连接收信服务器失败！" + server + " 的" + reason + "。SHA-256 指纹：" + fingerprint +
+                        "\n如确认可信，请在程序文件夹的 " + core::kTrustFileName + " 中加一行：" + server + " " +
+                        fingerprint);
+    return false;
+  }
   void ShowFinished(const std::string& status) override {
     if (status != "接受完成") failures_.push_back(status);
   }
@@ -62,7 +72,8 @@ bool ReceiveIntoFolder(const std::string& folder, std::ostream& out, std::ostrea
   stores.GoToFirstRecord();
   core::ProgramState state;
   LineReport report;
-  const receive::ReceiveResult result = receive::RunReceive(stores, state, report);
+  const std::string trust_file = (std::filesystem::path(folder) / core::kTrustFileName).string();
+  const receive::ReceiveResult result = receive::RunReceive(stores, state, report, trust_file);
   out << "fetched " << result.fetched << "\n";
   for (const std::string& failure : report.Failures(result.succeeded)) err << failure << "\n";
   return result.succeeded;

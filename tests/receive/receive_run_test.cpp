@@ -87,6 +87,15 @@ TEST_F(ReceiveRun, RefusedLoginShowsConnectFailure) {
   EXPECT_TRUE(MailIds().empty());
 }
 
+TEST_F(ReceiveRun, ServerWithoutTlsIsRefusedWithHowToAllowIt) {
+  ScriptedServer server(std::vector<Script>{Script{{"", "+OK ready\r\n"}, {"CAPA", "+OK\r\nUSER\r\n.\r\n"}}});
+  harness_.WriteAccount("starttls:" + server.address(), "user", "secret");
+  harness_.Start();
+  PressReceive();
+  EXPECT_EQ(Status(), "连接收信服务器失败！无法连接到服务器：服务器不支持加密连接。如确需明文登录，请在服务器地址前加 plain: 。");
+  EXPECT_TRUE(MailIds().empty());
+}
+
 struct ReadFailure {
   const char* name;
   Script script;
