@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -60,12 +59,8 @@ std::optional<std::vector<Entry>> ReadEntries(const std::string& trust_file) {
 bool WriteEntries(const std::string& trust_file, const std::vector<Entry>& entries) {
   std::string content;
   for (const Entry& e : entries) content += e.server + " " + e.fingerprint + "\n";
-  if (!os::WriteWholeFile(trust_file, content)) return false;
-  std::error_code error;
-  std::filesystem::permissions(trust_file,
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace, error);
-  return !error;
+  // Owner-only from the start: the file is never readable by others, not even for a moment.
+  return os::WriteWholeFile(trust_file, content, /*owner_only=*/true);
 }
 
 }  // namespace

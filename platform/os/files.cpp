@@ -38,11 +38,11 @@ void SyncFolder(const std::string& folder) {
 
 // Opens a fresh temporary file in path's folder; its name goes to temp_path.
 // The name is short, so that a target name near the file-system limit works.
-int OpenTemporaryBeside(const std::string& path, std::string& temp_path) {
+int OpenTemporaryBeside(const std::string& path, std::string& temp_path, mode_t mode) {
   const std::string folder = FolderOf(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = folder + "/.vostrel-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -60,10 +60,10 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+bool WriteWholeFile(const std::string& path, std::string_view bytes, bool owner_only) {
   if (IsDirectory(path)) return false;
   std::string temp_path;
-  const int fd = OpenTemporaryBeside(path, temp_path);
+  const int fd = OpenTemporaryBeside(path, temp_path, owner_only ? 0600 : 0666);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;

@@ -15,7 +15,9 @@ bool IsDirectory(const std::string& path);
 // temporary file in the same folder first, are flushed to disk and then
 // renamed over the target, so the target is either the old or the new file,
 // never a torn one. False on any failure, leaving the target untouched.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
+// With `owner_only` the file is readable and writable by its owner alone
+// from the moment it exists.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, bool owner_only = false);
 
 // The whole content, or nullopt when the file cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
