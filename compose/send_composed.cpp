@@ -38,7 +38,7 @@ void SendComposedMail(core::Program& program, const core::ComposedMail& mail) {
   SendSession session(program);
   session.ShowStatus("正在连接发信服务器......");
   if (!session.Connect()) {
-    if (!session.ProgramClosing()) session.ShowStatus("连接发信服务器失败！");
+    if (!session.ProgramClosing()) session.ShowStatus(session.ConnectFailureText());
     return;
   }
   session.ShowStatus("连接邮件服务器成功,正在发送邮件");

@@ -101,7 +101,7 @@ void SendQueuedMails(core::Program& program) {
   session.ShowStatus("正在连接发信服务器......");
   const bool connected = session.Connect();
   if (session.ProgramClosing()) return;
-  session.ShowStatus(connected ? "连接发信服务器成功！." : "连接发信服务器失败！");
+  session.ShowStatus(connected ? "连接发信服务器成功！." : session.ConnectFailureText());
 
   core::StoreSet& stores = program.stores;
   stores.SelectStore(core::kMailAlias);

@@ -1,5 +1,8 @@
 #include "compose/send_session.h"
 
+#include "compose/smtp_texts.h"
+#include "core/certificate_question.h"
+#include "core/certificate_trust.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
 
@@ -15,12 +18,51 @@ SendSession::SendSession(core::Program& program) : program_(program), wait_(prog
 }
 
 bool SendSession::Connect() {
+  program_.stores.SelectStore(core::kAccountAlias);
+  const std::string server = program_.stores.ReadText(core::kSmtpServer);
+  client_.SetTrustedCertificates(core::TrustedFingerprints(program_.PathOf(core::kTrustFileName), server));
+  return ConnectToAccountServer(server) || (TrustRefusedCertificate(server) && ConnectToAccountServer(server));
+}
+
+bool SendSession::ConnectToAccountServer(const std::string& server) {
   core::StoreSet& stores = program_.stores;
   stores.SelectStore(core::kAccountAlias);
-  const std::string server = stores.ReadText(core::kSmtpServer);
   const std::string user = stores.ReadText(core::kUserName);
   const std::string password = stores.ReadText(core::kPassword);
   return client_.Connect(server, smtp::kStandardPort, user, password, kReplyLimitMs);
+}
+
+bool SendSession::TrustRefusedCertificate(const std::string& server) {
+  const net::TlsOutcome& tls = client_.LastTls();
+  if (ProgramClosing() || client_.LastError() != smtp::SmtpError::kCertificateRejected || tls.fingerprint.empty())
+    return false;
+  const std::string fingerprint = tls.fingerprint;
+  // The box waits for the person: input must reach it.
+  wait_.End();
+  const bool yes =
+      core::AskToTrustCertificate(program_, "发信服务器", server, core::CertificateProblemText(tls.problem), fingerprint);
+  wait_.Begin();
+  if (!yes) return false;
+  const std::string trust_file = program_.PathOf(core::kTrustFileName);
+  core::TrustFingerprint(trust_file, server, fingerprint);
+  // Trusted for this connection even if the file could not be written.
+  std::vector<std::string> trusted = core::TrustedFingerprints(trust_file, server);
+  trusted.push_back(fingerprint);
+  client_.SetTrustedCertificates(trusted);
+  return true;
+}
+
+std::string SendSession::ConnectFailureText() const {
+  const std::string text = "连接发信服务器失败！";
+  switch (client_.LastError()) {
+    case smtp::SmtpError::kCertificateRejected:
+      return text + core::CertificateProblemText(client_.LastTls().problem) + "。";
+    case smtp::SmtpError::kTlsRequired:
+    case smtp::SmtpError::kTlsFailed:
+      return text + SmtpErrorText(client_.LastError(), client_.LastReply());
+    default:
+      return text;
+  }
 }
 
 void SendSession::ShowStatus(const std::string& text) {

@@ -21,8 +21,13 @@ class SendSession {
   SendSession& operator=(const SendSession&) = delete;
 
   // Connects with the sending server, user name and password of the account
-  // store's current record, port 25 unless the server text names one.
+  // store's current record, port 25 unless the server text names one. A
+  // certificate that fails its checks is trusted when the person trusted it
+  // before or says so now (then it is remembered and the connection tried
+  // once more).
   bool Connect();
+  // "连接发信服务器失败！", with the reason beside it when encryption failed.
+  std::string ConnectFailureText() const;
   // Replaces the text of the status bar's first pane and lets it paint.
   void ShowStatus(const std::string& text);
   bool ProgramClosing() const { return wait_.ProgramClosing(); }
@@ -30,6 +35,10 @@ class SendSession {
   smtp::SmtpClient& client() { return client_; }
 
  private:
+  bool ConnectToAccountServer(const std::string& server);
+  // After a refused certificate: whether the person trusts it now.
+  bool TrustRefusedCertificate(const std::string& server);
+
   core::Program& program_;
   core::NetworkWait wait_;
   smtp::SmtpClient client_;

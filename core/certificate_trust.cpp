@@ -87,4 +87,17 @@ bool TrustFingerprint(const std::string& trust_file, const std::string& server, 
   return WriteEntries(trust_file, *entries);
 }
 
+std::string CertificateProblemText(net::CertificateProblem problem) {
+  using P = net::CertificateProblem;
+  switch (problem) {
+    case P::kExpired: return "证书已过期";
+    case P::kNotYetValid: return "证书尚未生效";
+    case P::kNotTrusted: return "证书不受信任";
+    case P::kWrongName: return "证书上的名称与服务器不符";
+    case P::kNone:
+    case P::kOther: break;
+  }
+  return "证书未通过验证";
+}
+
 }  // namespace vostrel::core

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/tls_session.h"
+
 namespace vostrel::core {
 
 // The file beside the stores that remembers certificates the person chose to
@@ -21,5 +23,8 @@ std::vector<std::string> TrustedFingerprints(const std::string& trust_file, cons
 // but cannot be read (its entries would be lost), or for a server text with
 // a line break or a text that is no fingerprint.
 bool TrustFingerprint(const std::string& trust_file, const std::string& server, const std::string& fingerprint);
+
+// Why a certificate failed its checks, as the person reads it.
+std::string CertificateProblemText(net::CertificateProblem problem);
 
 }  // namespace vostrel::core

@@ -36,17 +36,4 @@ std::string Pop3ErrorText(pop3::Pop3Error error) {
   return "";
 }
 
-std::string CertificateProblemText(net::CertificateProblem problem) {
-  using P = net::CertificateProblem;
-  switch (problem) {
-    case P::kExpired: return "证书已过期";
-    case P::kNotYetValid: return "证书尚未生效";
-    case P::kNotTrusted: return "证书不受信任";
-    case P::kWrongName: return "证书上的名称与服务器不符";
-    case P::kNone:
-    case P::kOther: break;
-  }
-  return "证书未通过验证";
-}
-
 }  // namespace vostrel::receive

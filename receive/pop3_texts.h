@@ -10,7 +10,4 @@ namespace vostrel::receive {
 // prefixes; empty for kNone.
 std::string Pop3ErrorText(pop3::Pop3Error error);
 
-// Why a certificate failed its checks, as the user reads it.
-std::string CertificateProblemText(net::CertificateProblem problem);
-
 }  // namespace vostrel::receive

@@ -89,7 +89,7 @@ bool AcceptCertificate(Run& run) {
   const net::TlsOutcome tls = run.client.LastTls();
   if (tls.fingerprint.empty()) return false;
   const std::string& server = run.state.current_pop3_server;
-  if (!run.report.TrustCertificate(server, CertificateProblemText(tls.problem), tls.fingerprint)) return false;
+  if (!run.report.TrustCertificate(server, core::CertificateProblemText(tls.problem), tls.fingerprint)) return false;
   // This run trusts it even when the file cannot be written.
   core::TrustFingerprint(run.trust_file, server, tls.fingerprint);
   std::vector<std::string> trusted = core::TrustedFingerprints(run.trust_file, server);
@@ -102,7 +102,7 @@ bool AcceptCertificate(Run& run) {
 // connection's security, which the person can act on.
 std::string ConnectFailureReason(const pop3::Pop3Client& client) {
   switch (client.LastError()) {
-    case pop3::Pop3Error::kCertificateRejected: return CertificateProblemText(client.LastTls().problem) + "。";
+    case pop3::Pop3Error::kCertificateRejected: return core::CertificateProblemText(client.LastTls().problem) + "。";
     case pop3::Pop3Error::kTlsRequired:
     case pop3::Pop3Error::kTlsFailed: return Pop3ErrorText(client.LastError());
     default: return {};

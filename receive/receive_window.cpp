@@ -4,6 +4,7 @@
 
 #include "browser/mail_list.h"
 #include "core/certificate_trust.h"
+#include "core/certificate_question.h"
 #include "core/network_wait.h"
 #include "core/program.h"
 #include "core/store_schemas.h"
@@ -19,14 +20,6 @@ namespace {
 // a second. The text is always set, so whatever paints next shows the
 // current one.
 constexpr std::chrono::milliseconds kRepaintInterval{100};
-
-// Whether to trust exactly this certificate for this server.
-std::string CertificateQuestionText(const std::string& server, const std::string& reason,
-                                   const std::string& fingerprint) {
-  return "收信服务器 " + server + " 的证书未通过验证：" + reason + "。\n\nSHA-256 指纹：\n" + fingerprint +
-         "\n\n是否信任此服务器的这一证书？选择“是”后，以后连接此服务器时不再询问；"
-         "证书一旦更换，会再次询问。";
-}
 
 // The run in the main window: status bar, boxes, the mail list, and a
 // window that paints while the run waits on the network.
@@ -55,12 +48,10 @@ class WindowReport : public ReceiveReport {
   bool TrustCertificate(const std::string& server, const std::string& reason,
                         const std::string& fingerprint) override {
     wait_.End();
-    const gui::MessageBoxResult answer = program_.ShowMessage(
-        CertificateQuestionText(server, reason, fingerprint), gui::MessageButtons::YesNo, gui::MessageIcon::Warning,
-        kCertificateCaption);
+    const bool yes = core::AskToTrustCertificate(program_, "收信服务器", server, reason, fingerprint);
     // Connecting again is a network wait again.
     wait_.Begin();
-    return answer == gui::MessageBoxResult::Yes;
+    return yes;
   }
 
   void ShowFinished(const std::string& status) override {

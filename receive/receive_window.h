@@ -14,9 +14,6 @@ namespace vostrel::receive {
 // and lists it, reporting in the main window.
 void ReceiveNewMail(core::Program& program);
 
-// The caption of the box asking whether to trust a certificate.
-inline constexpr const char* kCertificateCaption = "服务器证书";
-
 // The status text while message `number` of `count` arrives.
 std::string ReceiveProgressText(int64_t number, int64_t count, int64_t total_kb);
 

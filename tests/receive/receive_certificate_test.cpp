@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/certificate_question.h"
 #include "core/certificate_trust.h"
 #include "core/store_schemas.h"
 #include "platform/gui/test_driver.h"
@@ -48,7 +49,7 @@ class ReceiveCertificate : public ::testing::Test {
   std::vector<gui::ScriptedDesktop::Call> CertificateBoxes() {
     std::vector<gui::ScriptedDesktop::Call> boxes;
     for (const auto& box : harness_.desktop().CallsOf(Kind::Message))
-      if (box.caption == receive::kCertificateCaption) boxes.push_back(box);
+      if (box.caption == core::kCertificateCaption) boxes.push_back(box);
     return boxes;
   }
   int64_t StoredMails() {
