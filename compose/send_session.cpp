@@ -43,12 +43,7 @@ bool SendSession::TrustRefusedCertificate(const std::string& server) {
       core::AskToTrustCertificate(program_, "发信服务器", server, core::CertificateProblemText(tls.problem), fingerprint);
   wait_.Begin();
   if (!yes) return false;
-  const std::string trust_file = program_.PathOf(core::kTrustFileName);
-  core::TrustFingerprint(trust_file, server, fingerprint);
-  // Trusted for this connection even if the file could not be written.
-  std::vector<std::string> trusted = core::TrustedFingerprints(trust_file, server);
-  trusted.push_back(fingerprint);
-  client_.SetTrustedCertificates(trusted);
+  client_.SetTrustedCertificates(core::TrustFromNowOn(program_.PathOf(core::kTrustFileName), server, fingerprint));
   return true;
 }
 

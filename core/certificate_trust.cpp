@@ -87,6 +87,14 @@ bool TrustFingerprint(const std::string& trust_file, const std::string& server, 
   return WriteEntries(trust_file, *entries);
 }
 
+std::vector<std::string> TrustFromNowOn(const std::string& trust_file, const std::string& server,
+                                        const std::string& fingerprint) {
+  TrustFingerprint(trust_file, server, fingerprint);
+  std::vector<std::string> trusted = TrustedFingerprints(trust_file, server);
+  trusted.push_back(fingerprint);
+  return trusted;
+}
+
 std::string CertificateProblemText(net::CertificateProblem problem) {
   using P = net::CertificateProblem;
   switch (problem) {

@@ -24,6 +24,12 @@ std::vector<std::string> TrustedFingerprints(const std::string& trust_file, cons
 // a line break or a text that is no fingerprint.
 bool TrustFingerprint(const std::string& trust_file, const std::string& server, const std::string& fingerprint);
 
+// Remembers the fingerprint as TrustFingerprint does and gives every
+// fingerprint to trust for the server now: this one too, even when the file
+// could not be written (then only for the connection at hand).
+std::vector<std::string> TrustFromNowOn(const std::string& trust_file, const std::string& server,
+                                        const std::string& fingerprint);
+
 // Why a certificate failed its checks, as the person reads it.
 std::string CertificateProblemText(net::CertificateProblem problem);
 

@@ -90,11 +90,7 @@ bool AcceptCertificate(Run& run) {
   if (tls.fingerprint.empty()) return false;
   const std::string& server = run.state.current_pop3_server;
   if (!run.report.TrustCertificate(server, core::CertificateProblemText(tls.problem), tls.fingerprint)) return false;
-  // This run trusts it even when the file cannot be written.
-  core::TrustFingerprint(run.trust_file, server, tls.fingerprint);
-  std::vector<std::string> trusted = core::TrustedFingerprints(run.trust_file, server);
-  trusted.push_back(tls.fingerprint);
-  run.client.SetTrustedCertificates(std::move(trusted));
+  run.client.SetTrustedCertificates(core::TrustFromNowOn(run.trust_file, server, tls.fingerprint));
   return KeepWaiting(run);
 }
 
