@@ -69,14 +69,12 @@ def _english_welcome(to):
 
 
 def _hike_photo(to):
+    # HTML alone, as many programs send it: the reading pane shows the page with its picture.
     message = MIMEMultipart("related")
-    alternative = MIMEMultipart("alternative")
-    alternative.attach(MIMEText("上周六我们去爬了山，天气很好。照片在 HTML 版本里。\n\n小周\n", "plain", "utf-8"))
     html = ("<html><body><p>上周六我们去爬了山，<b>天气很好</b>，山顶的风景像这样：</p>"
             '<p><img src="cid:landscape@demo.test" alt="山景"></p>'
             "<p>下次一起去吧！<br>小周</p></body></html>")
-    alternative.attach(MIMEText(html, "html", "utf-8"))
-    message.attach(alternative)
+    message.attach(MIMEText(html, "html", "utf-8"))
     image = MIMEImage(landscape_png(), "png")
     image["Content-ID"] = "<landscape@demo.test>"
     image.add_header("Content-Disposition", "inline", filename="山景.png")

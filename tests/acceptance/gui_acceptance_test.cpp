@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ constexpr int kFileMenuX = 15, kFileMenuY = 10;
 // The seven tool buttons, equally wide, and the first folders of the tree.
 constexpr int kToolButtonsX = 20, kToolButtonStep = 41, kToolButtonsY = 46;
 constexpr int kInboxX = 87, kInboxY = 103, kOutboxY = 121;
-constexpr int kFirstRowY = 106, kRowStep = 18, kDeletedFolderY = 139;
+constexpr int kFirstRowY = 106, kRowStep = 15, kDeletedFolderY = 139;
+constexpr int kDemoWholeRows = 8;  // rows the mail list shows whole at the program's first size
 // Inside the compose window: its boxes and buttons at their designed places.
 constexpr int kToX = 214, kToY = 20, kSubjectY = 104, kBodyX = 233, kBodyY = 188;
 // The status bar's text pane along the bottom of the main window, short of
@@ -82,6 +84,16 @@ bool Asked(const ScriptedServer& server, const std::string& line) {
   return std::find(received.begin(), received.end(), line) != received.end();
 }
 
+// Mail in a mailbox the POP3 server serves, whatever it has handed out already.
+size_t MailsInMaildir(const std::string& maildir) {
+  size_t count = 0;
+  for (const char* part : {"/new", "/cur"}) {
+    std::error_code none;
+    for (auto it = fs::directory_iterator(maildir + part, none); it != fs::directory_iterator(); ++it) ++count;
+  }
+  return count;
+}
+
 std::string Listing(const std::vector<std::string>& lines) {
   std::string reply = "+OK\r\n";
   for (const std::string& line : lines) reply += line + "\r\n";
@@ -115,8 +127,15 @@ class GuiAcceptance : public ::testing::Test {
   void StartProgram() {
     const fs::path program = harness_.folder().path() / "vostrel";
     fs::copy_file(VOSTREL_PROGRAM, program);
-    ASSERT_TRUE(program_.Start({program.string()}, harness_.Path("program.log"), -1,
-                               {"QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR"}));
+    LaunchProgram(program.string(), {});
+  }
+
+  // The program as built, in a folder the environment names as the installed launcher does.
+  void StartProgramIn(const std::string& folder) { LaunchProgram(VOSTREL_PROGRAM, {"VOSTREL_FOLDER=" + folder}); }
+
+  void LaunchProgram(const std::string& program, std::vector<std::string> environment) {
+    environment.insert(environment.end(), {"QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR"});
+    ASSERT_TRUE(program_.Start({program}, harness_.Path("program.log"), -1, environment));
     ASSERT_TRUE(WaitUntil([this] { return !MainWindowId().empty(); }, kWindowTimeoutMs)) << "no main window";
     main_window_ = MainWindowId();
     ASSERT_TRUE(WaitUntil([this] { return x().Geometry(main_window_).height > 0; }, kWindowTimeoutMs));
@@ -307,10 +326,11 @@ class GuiAcceptance : public ::testing::Test {
   }
 
   // The mail records the program left in its mail store, in store order.
-  std::vector<core::MailRecord> StoredMails() {
+  std::vector<core::MailRecord> StoredMails() { return StoredMailsIn(harness_.folder().path().string()); }
+  std::vector<core::MailRecord> StoredMailsIn(const std::string& folder) {
     std::vector<core::MailRecord> mails;
     core::StoreSet stores;
-    if (!stores.OpenStore(harness_.Path("data.edb"), core::kMailAlias)) return mails;
+    if (!stores.OpenStore(folder + "/data.edb", core::kMailAlias)) return mails;
     stores.SelectStore(core::kMailAlias);
     for (stores.GoToFirstRecord(); stores.CurrentRecord() < stores.RecordCount(); stores.SkipRecord())
       mails.push_back(core::ReadCurrentMail(stores));
@@ -461,16 +481,7 @@ TEST_F(GuiAcceptance, WriteSaveReplySendAndReceiveBack) {
   Key("ctrl+Home");
   Paste("好的，周末见！");
   Screenshot(reply, "write-4-reply");
-  // Mail in the mailbox Dovecot serves, whatever it has read already.
-  const auto mails_in_mailbox = [&dovecot] {
-    size_t count = 0;
-    for (const char* part : {"/new", "/cur"}) {
-      std::error_code none;
-      for (auto it = fs::directory_iterator(dovecot.maildir() + part, none); it != fs::directory_iterator(); ++it)
-        ++count;
-    }
-    return count;
-  };
+  const auto mails_in_mailbox = [&dovecot] { return MailsInMaildir(dovecot.maildir()); };
   ClickIn(reply, kSendButtonX, kSendButtonY);
   ASSERT_TRUE(WaitUntil([&] { return mails_in_mailbox() == 2; }, kWindowTimeoutMs)) << "the reply did not arrive";
   Pause(500);
@@ -607,6 +618,72 @@ TEST_F(GuiAcceptance, DeleteFindExportAndShowTheRawSource) {
   EXPECT_EQ(stores.RecordCount(), 2);
   stores.SelectStore(core::kAttachmentAlias);
   EXPECT_EQ(stores.RecordCount(), 0) << "its attachment is still stored";
+}
+
+// The try-it mode as a newcomer meets it: the demo's own servers and folder,
+// the program started there. The samples arrive and each reads without an
+// error, and a reply sent from the compose window comes back on the next receive.
+TEST_F(GuiAcceptance, DemoReceiveReadEachReplyAndReceiveItBack) {
+  VOSTREL_REQUIRE_INSTALLED(DovecotServer::IsInstalled() && SmtpServer::IsInstalled(), "dovecot-pop3d, aiosmtpd");
+  const std::string folder = harness_.Path("demo"), log = harness_.Path("demo.log");
+  ChildProcess demo;  // stopped as it goes, whatever happened, and the servers with it
+  ASSERT_TRUE(demo.Start({"/usr/bin/python3", VOSTREL_SOURCE_DIR "/scripts/demo/demo.py", "--tool", VOSTREL_STORE,
+                          "--folder", folder},
+                         log));
+  const auto ready = [&] { return ReadWholeFile(log).find("\nready\n") != std::string::npos; };
+  ASSERT_TRUE(WaitUntil([&] { return ready() || demo.HasExited(); }, kWindowTimeoutMs) && ready()) << ReadWholeFile(log);
+  const std::string printed = ReadWholeFile(log), servers_line = "\nservers: ";
+  const size_t servers_at = printed.find(servers_line) + servers_line.size();
+  const std::string maildir = printed.substr(servers_at, printed.find('\n', servers_at) - servers_at) + "/Maildir";
+  const auto mails_in_mailbox = [&maildir] { return MailsInMaildir(maildir); };
+  ASSERT_NO_FATAL_FAILURE(StartProgramIn(folder));
+
+  ASSERT_TRUE(ReceiveAndConfirm()) << "the first receive did not end";
+  Screenshot(main_window_, "demo-1-received");
+
+  // Each sample in the reading pane in turn; none brings up a box or ends the
+  // program. The list shows eight whole rows: further down, the arrow key
+  // scrolls the next row into the last place, where it is clicked.
+  const std::map<int, std::string> shots = {
+      {0, "demo-2-plain"}, {2, "demo-3-html"}, {4, "demo-6-attachments"}, {5, "demo-4-gbk"}, {6, "demo-5-big5"}};
+  const std::vector<std::string> before = OtherWindows();
+  for (int row = 0; row < 12; ++row) {
+    if (row >= kDemoWholeRows) Key("Down");
+    ClickAt(kMailListRowsX, kFirstRowY + std::min(row, kDemoWholeRows - 1) * kRowStep);
+    Pause(300);
+    if (shots.count(row) != 0) Screenshot(main_window_, shots.at(row));
+  }
+  EXPECT_EQ(OtherWindows(), before) << "a box came up while reading";
+  ASSERT_FALSE(program_.HasExited());
+
+  // A reply to the first sample, sent at once, comes back.
+  Key("Home");
+  ClickAt(kMailListRowsX, kFirstRowY);
+  ClickToolButton(3);
+  const std::string reply = WindowNamed("写邮件");
+  ASSERT_FALSE(reply.empty()) << "no reply window";
+  ClickIn(reply, kBodyX, kBodyY);
+  Key("ctrl+Home");
+  Type("Thanks, the demo works.");
+  Key("Return");
+  ClickIn(reply, kSendButtonX, kSendButtonY);
+  ASSERT_TRUE(WaitUntil([&] { return mails_in_mailbox() == 13; }, kWindowTimeoutMs)) << "the reply did not arrive";
+  x().XDo("windowactivate --sync " + reply + " key alt+F4");
+  ASSERT_TRUE(WindowGone("写邮件"));
+  ASSERT_TRUE(ReceiveAndConfirm()) << "the second receive did not end";
+  ClickAt(kMailListRowsX, kFirstRowY);
+  Key("End");
+  ClickAt(kMailListRowsX, kFirstRowY + (kDemoWholeRows - 1) * kRowStep);
+  Screenshot(main_window_, "demo-7-reply-received");
+  x().XDo("windowactivate --sync " + main_window_ + " key alt+F4");
+  ASSERT_TRUE(WaitUntil([this] { return program_.HasExited(); }, kWindowTimeoutMs));
+
+  // The twelve samples and the reply, read once the program has let go of its stores.
+  const std::vector<core::MailRecord> mails = StoredMailsIn(folder);
+  ASSERT_EQ(mails.size(), 13u);
+  EXPECT_EQ(mails.back().subject.rfind("Re:", 0), 0u) << mails.back().subject;
+  EXPECT_NE(mails.back().subject.find("欢迎使用 Vostrel"), std::string::npos) << mails.back().subject;
+  EXPECT_EQ(mails.back().plain_text.rfind("Thanks, the demo works.", 0), 0u) << mails.back().plain_text;
 }
 
 // A server that stops in the middle of the tenth message, after sending the
