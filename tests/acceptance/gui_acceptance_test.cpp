@@ -240,6 +240,17 @@ class GuiAcceptance : public ::testing::Test {
         kWindowTimeoutMs);
     return id;
   }
+  // Opens the reply to the mail in the first row, the cursor at the start of
+  // its text; the window's id, or empty when none came.
+  std::string ReplyToFirstRow() {
+    ClickAt(kMailListRowsX, kFirstRowY);
+    ClickToolButton(3);
+    const std::string reply = WindowNamed("写邮件");
+    if (reply.empty()) return reply;
+    ClickIn(reply, kBodyX, kBodyY);
+    Key("ctrl+Home");
+    return reply;
+  }
   bool WindowGone(const std::string& title) {
     return WaitUntil([&] { return x().XDo("search --onlyvisible --name '^" + title + "$'").empty(); },
                      kWindowTimeoutMs);
@@ -473,12 +484,8 @@ TEST_F(GuiAcceptance, WriteSaveReplySendAndReceiveBack) {
   // A reply to the received mail, sent at once.
   ClickAt(kInboxX, kInboxY);
   Pause(500);
-  ClickAt(kMailListRowsX, kFirstRowY);
-  ClickToolButton(3);
-  const std::string reply = WindowNamed("写邮件");
+  const std::string reply = ReplyToFirstRow();
   ASSERT_FALSE(reply.empty()) << "no reply window";
-  ClickIn(reply, kBodyX, kBodyY);
-  Key("ctrl+Home");
   Paste("好的，周末见！");
   Screenshot(reply, "write-4-reply");
   const auto mails_in_mailbox = [&dovecot] { return MailsInMaildir(dovecot.maildir()); };
@@ -658,12 +665,8 @@ TEST_F(GuiAcceptance, DemoReceiveReadEachReplyAndReceiveItBack) {
 
   // A reply to the first sample, sent at once, comes back.
   Key("Home");
-  ClickAt(kMailListRowsX, kFirstRowY);
-  ClickToolButton(3);
-  const std::string reply = WindowNamed("写邮件");
+  const std::string reply = ReplyToFirstRow();
   ASSERT_FALSE(reply.empty()) << "no reply window";
-  ClickIn(reply, kBodyX, kBodyY);
-  Key("ctrl+Home");
   Type("Thanks, the demo works.");
   Key("Return");
   ClickIn(reply, kSendButtonX, kSendButtonY);
