@@ -85,12 +85,6 @@ void CancelUnits(core::StoreSet& stores, size_t begun) {
 
 }  // namespace
 
-bool WasFetchedBefore(core::StoreSet& stores, const std::string& id) {
-  stores.SelectStore(core::kSeenAlias);
-  stores.GoToFirstRecord();
-  return stores.FindText(core::kMailId, id);
-}
-
 std::string StoreReceivedMessage(core::StoreSet& stores, core::ProgramState& state, const std::string& id,
                                  int64_t listed_size) {
   const auto failed = [&stores](const char* alias) {

@@ -22,7 +22,4 @@ namespace vostrel::receive {
 std::string StoreReceivedMessage(core::StoreSet& stores, core::ProgramState& state, const std::string& id,
                                  int64_t listed_size);
 
-// Whether the seen store holds the identifier, looked up in the store.
-bool WasFetchedBefore(core::StoreSet& stores, const std::string& id);
-
 }  // namespace vostrel::receive

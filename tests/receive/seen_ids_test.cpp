@@ -6,11 +6,17 @@
 
 #include "core/store_schemas.h"
 #include "receive/seen_ids.h"
-#include "receive/store_message.h"
 #include "tests/support/program_harness.h"
 
 namespace vostrel::test {
 namespace {
+
+// The answer the seen store itself gives, through its index.
+bool WasFetchedBefore(core::StoreSet& stores, const std::string& id) {
+  stores.SelectStore(core::kSeenAlias);
+  stores.GoToFirstRecord();
+  return stores.FindText(core::kMailId, id);
+}
 
 TEST(SeenIds, AnswerAsTheStoreLookupDoes) {
   ProgramHarness harness;
@@ -26,7 +32,7 @@ TEST(SeenIds, AnswerAsTheStoreLookupDoes) {
                                            "中文标识", std::string(3000, 'x'), std::string(2999, 'x'), "0", "00",
                                            "", "missing"};
   for (const auto& probe : probes)
-    EXPECT_EQ(seen.Contains(probe), receive::WasFetchedBefore(stores, probe)) << "[" << probe.substr(0, 20) << "]";
+    EXPECT_EQ(seen.Contains(probe), WasFetchedBefore(stores, probe)) << "[" << probe.substr(0, 20) << "]";
 }
 
 }  // namespace
