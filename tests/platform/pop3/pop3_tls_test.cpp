@@ -121,7 +121,7 @@ class Pop3DovecotTlsTest : public ::testing::Test {
 TEST_F(Pop3DovecotTlsTest, ReceivesOverTlsFromTheFirstByteAndOverStls) {
   test::DovecotServer server;
   Start(server, certificates().good());
-  for (const std::string& text : TlsTexts(server, "localhost")) {
+  for (const std::string& text : TlsTexts(server, "127.0.0.1")) {
     Pop3Client client;
     EXPECT_TRUE(Receives(client, server, text)) << text << ": " << static_cast<int>(client.LastError());
     EXPECT_EQ(client.LastTls().fingerprint, certificates().Fingerprint(certificates().good())) << text;

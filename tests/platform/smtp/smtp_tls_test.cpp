@@ -173,7 +173,7 @@ TEST_F(SmtpAiosmtpdTlsTest, SendsOverTlsFromTheFirstByteAndOverStartTls) {
       server.UseTls(way.tls, certificates().good().certificate, certificates().good().key);
       ASSERT_TRUE(server.Start()) << name;
       SmtpClient client;
-      const std::string text = way.prefix + std::string("localhost:") + std::to_string(server.port());
+      const std::string text = way.prefix + std::string("127.0.0.1:") + std::to_string(server.port());
       EXPECT_TRUE(Sends(client, text, log_in ? server.user() : "", log_in ? server.password() : ""))
           << name << ": " << static_cast<int>(client.LastError()) << " " << client.LastReply();
       EXPECT_EQ(client.LastTls().fingerprint, certificates().Fingerprint(certificates().good())) << name;
