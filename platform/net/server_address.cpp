@@ -101,7 +101,7 @@ Encryption EncryptionFor(const ServerAddress& address, int implicit_tls_port) {
     case Security::kAuto: break;
   }
   if (address.port == implicit_tls_port) return Encryption::kImplicit;
-  return IsLoopbackHost(address.host) ? Encryption::kNone : Encryption::kStartTls;
+  return IsLoopbackHost(address.host) ? Encryption::kStartTlsIfOffered : Encryption::kStartTls;
 }
 
 }  // namespace vostrel::net

@@ -34,12 +34,14 @@ bool IsLoopbackHost(std::string_view host);
 enum class Encryption {
   kImplicit,  // TLS from the first byte
   kStartTls,  // TLS started by command before logging in; required
+  kStartTlsIfOffered,  // TLS started by command when offered, else plain text
   kNone,      // plain text
 };
 
 // How to connect: a prefix decides; else the protocol's TLS port
-// (`implicit_tls_port`) means TLS from the first byte, a loopback host plain
-// text (nothing crosses a network), and any other host TLS by command.
+// (`implicit_tls_port`) means TLS from the first byte, any other host TLS by
+// command, and a loopback host TLS by command when the server offers it
+// (nothing crosses a network, so plain text is allowed there).
 Encryption EncryptionFor(const ServerAddress& address, int implicit_tls_port);
 
 // Whether a password may go out without TLS: to a loopback host, or where the

@@ -365,20 +365,25 @@ struct Pop3Client::Session {
       FailLogin(reply);
       return reply;
     }
-    return encryption == net::Encryption::kStartTls ? StartTls(address) : Reply::kOk;
+    if (encryption == net::Encryption::kStartTls) return StartTls(address, /*required=*/true);
+    if (encryption == net::Encryption::kStartTlsIfOffered) return StartTls(address, /*required=*/false);
+    return Reply::kOk;
   }
 
-  // STLS (RFC 2595) when CAPA offers it. Not offered is refused: someone on
-  // the path may have struck it from the listing.
-  Reply StartTls(const ServerAddress& address) {
+  // STLS (RFC 2595) when CAPA offers it. Not offered goes on in plain text
+  // only where that is allowed anyway: someone on the path may have struck
+  // it from the listing. Offered and then refused is an error, never a way
+  // back to plain text.
+  Reply StartTls(const ServerAddress& address, bool required) {
     std::string status, listing;
     Reply reply = Command("CAPA", status);
     if (reply == Reply::kOk) reply = ReadBody(&listing, kMaxCapabilities);
-    if (reply == Reply::kErr || (reply == Reply::kOk && !ListsCapability(listing, "STLS"))) {
-      return Refuse(Pop3Error::kTlsRequired);
+    if (reply == Reply::kOk && ListsCapability(listing, "STLS")) {
+      reply = Command("STLS", status);
+      if (reply == Reply::kErr) return Refuse(Pop3Error::kTlsFailed);
+    } else if (reply == Reply::kOk || reply == Reply::kErr) {
+      return required ? Refuse(Pop3Error::kTlsRequired) : Reply::kOk;
     }
-    if (reply == Reply::kOk) reply = Command("STLS", status);
-    if (reply == Reply::kErr) return Refuse(Pop3Error::kTlsFailed);
     if (reply != Reply::kOk) {
       FailLogin(reply);
       return reply;

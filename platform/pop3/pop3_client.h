@@ -65,8 +65,8 @@ enum class Pop3Error {
 
 // A POP3 session, over TLS or in plain text as the server text says (see
 // net::EncryptionFor): TLS from the first byte on port 995 or with "tls:",
-// STLS before the password elsewhere, plain text only to a loopback host or
-// with "plain:". Every wait is limited by the timeout given to Connect. A step that fails by a stall, an early close or an unreadable reply
+// STLS before the password elsewhere (to a loopback host when offered),
+// plain text only to a loopback host or with "plain:". Every wait is limited by the timeout given to Connect. A step that fails by a stall, an early close or an unreadable reply
 // drops the connection, so nothing is re-sent on a connection out of step.
 class Pop3Client {
  public:

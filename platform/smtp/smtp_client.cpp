@@ -75,6 +75,12 @@ bool Offers(const std::vector<std::string>& ehlo_lines, std::string_view keyword
   });
 }
 
+// An EHLO sent in plain text: whether it was answered 250, and its list.
+struct EhloAnswer {
+  bool accepted = false;
+  std::vector<std::string> lines;
+};
+
 struct AuthOffer {
   bool login = false;
   bool plain = false;
@@ -257,10 +263,13 @@ struct SmtpClient::Session {
 
   // EHLO when logging in, and always after STARTTLS (RFC 3207: the list
   // before it may have been forged); HELO otherwise or when EHLO is refused.
-  SmtpError Greet(const Settings& s, bool started_tls) {
+  // `plain_ehlo` is the answer to an EHLO already sent in plain text to learn
+  // whether TLS is offered: it serves the login, and is not asked again.
+  SmtpError Greet(const Settings& s, bool started_tls, const std::optional<EhloAnswer>& plain_ehlo) {
     const std::string host = LocalHostName();
     const bool log_in = !s.user.empty() && !s.password.empty();
-    if (log_in || started_tls) {
+    if (log_in && plain_ehlo && plain_ehlo->accepted) return LogIn(ReadAuthOffer(plain_ehlo->lines), s.user, s.password);
+    if ((log_in || started_tls) && !plain_ehlo) {
       std::vector<std::string> ehlo_lines;
       const SmtpError e = Command("EHLO " + host, 250, -1, &ehlo_lines);
       if (e == SmtpError::kNone) return log_in ? LogIn(ReadAuthOffer(ehlo_lines), s.user, s.password) : e;
@@ -284,14 +293,19 @@ struct SmtpClient::Session {
     return code == 220 ? SmtpError::kNone : Fail(SmtpError::kRefused);
   }
 
-  // STARTTLS when EHLO offers it. Not offered is refused: someone on the
-  // path may have struck it from the list. Offered and then refused or
-  // failing is an error too, never a way back to plain text.
-  SmtpError StartTls(const net::ServerAddress& address) {
-    std::vector<std::string> ehlo_lines;
-    SmtpError e = Command("EHLO " + LocalHostName(), 250, -1, &ehlo_lines);
-    if (e == SmtpError::kRefused || (e == SmtpError::kNone && !Offers(ehlo_lines, "STARTTLS"))) {
-      return Drop(SmtpError::kTlsRequired);
+  // STARTTLS when EHLO offers it. Not offered goes on in plain text only
+  // where that is allowed anyway: someone on the path may have struck it
+  // from the list. Offered and then refused or failing is an error too,
+  // never a way back to plain text. Without TLS, `plain_ehlo` keeps the
+  // answer for the greeting.
+  SmtpError StartTls(const net::ServerAddress& address, bool required, std::optional<EhloAnswer>& plain_ehlo) {
+    EhloAnswer answer;
+    SmtpError e = Command("EHLO " + LocalHostName(), 250, -1, &answer.lines);
+    answer.accepted = e == SmtpError::kNone;
+    if (e == SmtpError::kRefused || (e == SmtpError::kNone && !Offers(answer.lines, "STARTTLS"))) {
+      if (required) return Drop(SmtpError::kTlsRequired);
+      plain_ehlo = std::move(answer);
+      return SmtpError::kNone;
     }
     if (e == SmtpError::kNone) e = Command("STARTTLS", 220);
     if (e == SmtpError::kRefused) return Drop(SmtpError::kTlsFailed);
@@ -315,12 +329,16 @@ struct SmtpClient::Session {
   SmtpError Handshake(const net::ServerAddress& address) {
     const net::Encryption encryption = net::EncryptionFor(address, kTlsPort);
     SmtpError e = OpenConnection(address, encryption);
-    const bool started_tls = encryption == net::Encryption::kStartTls;
-    if (e == SmtpError::kNone && started_tls) e = StartTls(address);
+    const bool by_command =
+        encryption == net::Encryption::kStartTls || encryption == net::Encryption::kStartTlsIfOffered;
+    std::optional<EhloAnswer> plain_ehlo;
+    if (e == SmtpError::kNone && by_command) {
+      e = StartTls(address, encryption == net::Encryption::kStartTls, plain_ehlo);
+    }
     // Whatever the policy said: nothing, a password least of all, goes out
     // in plain text beyond it.
     if (e == SmtpError::kNone && !socket.is_tls() && !net::PlainTextAllowed(address)) e = SmtpError::kTlsRequired;
-    if (e == SmtpError::kNone) e = Greet(*settings, started_tls);
+    if (e == SmtpError::kNone) e = Greet(*settings, socket.is_tls() && by_command, plain_ehlo);
     return e;
   }
 

@@ -69,7 +69,7 @@ std::string LocalHostName();
 // An SMTP session, one connection at a time, over TLS or in plain text as
 // the server text says (see net::EncryptionFor): TLS from the first byte on
 // port 465 or with "tls:", STARTTLS (RFC 3207) before anything else
-// elsewhere, plain text only to a loopback host or with "plain:". Each reply wait
+// elsewhere (to a loopback host when offered), plain text only to a loopback host or with "plain:". Each reply wait
 // is limited by the time-out given to Connect, except the reply to the end of
 // the data (kEndMarkReplyLimitMs). A time-out, an unreadable reply, a closed
 // connection or a failed write closes the connection: a late reply must never

@@ -737,7 +737,9 @@ TEST_F(GuiAcceptance, WhileADownloadStallsTheWindowPaintsAndOnlyExitWorks) {
 // the third still queued.
 TEST_F(GuiAcceptance, WhileSendingStallsTheWindowPaintsAndOnlyExitWorks) {
   const std::string sender = std::string("MAIL FROM:<") + kAccountAddress + ">";
-  ScriptedServer::Script script = {{"", "220 mail.test\r\n"}, {"HELO " + smtp::LocalHostName(), "250 mail.test\r\n"}};
+  ScriptedServer::Script script = {{"", "220 mail.test\r\n"},
+                                   {"EHLO " + smtp::LocalHostName(), "250 mail.test\r\n"},
+                                   {"HELO " + smtp::LocalHostName(), "250 mail.test\r\n"}};
   for (const char* to : {"a@x.test", "b@x.test", "c@x.test"}) {
     script.push_back({sender, "250 ok\r\n"});
     script.push_back({"RCPT TO:<" + std::string(to) + ">", "250 ok\r\n"});

@@ -23,12 +23,14 @@ using Lines = std::vector<std::string>;
 
 constexpr int kSendButton = 1;
 constexpr int kNewMailButton = 2;
+const std::string kEhlo = "EHLO " + smtp::LocalHostName();
 const std::string kHelo = "HELO " + smtp::LocalHostName();
 const std::string kMailFrom = std::string("MAIL FROM:<") + kAccountAddress + ">";
 
-// Greeting and HELO: the account has no password, so there is no login.
+// Greeting, EHLO (which offers no STARTTLS) and HELO: the account has no
+// password, so there is no login.
 Script Greeted(const Script& rest) {
-  Script script = {{"", "220 mail.test\r\n"}, {kHelo, "250 mail.test\r\n"}};
+  Script script = {{"", "220 mail.test\r\n"}, {kEhlo, "250 mail.test\r\n"}, {kHelo, "250 mail.test\r\n"}};
   script.insert(script.end(), rest.begin(), rest.end());
   return script;
 }
@@ -95,11 +97,11 @@ TEST_F(SendFaults, AfterATimeOutTheNextMailGoesOverAFreshConnection) {
                                    "共发送1封邮件；1封邮件发送失败，留待下次发送：接收数据超时!"}));
   EXPECT_EQ(MailStatuses(harness_), (std::vector<int>{2, 4}));
   const Lines conversation = server.Conversation();
-  ASSERT_EQ(conversation.size(), 9u);
-  EXPECT_EQ(conversation[2], "RCPT TO:<a@x.test>");
-  EXPECT_EQ(conversation[3], kHelo);  // the fresh connection's greeting
-  EXPECT_EQ(conversation[5], "RCPT TO:<b@x.test>");
-  EXPECT_EQ(conversation[8], "QUIT");
+  ASSERT_EQ(conversation.size(), 11u);
+  EXPECT_EQ(conversation[3], "RCPT TO:<a@x.test>");
+  EXPECT_EQ(conversation[4], kEhlo);  // the fresh connection's greeting
+  EXPECT_EQ(conversation[7], "RCPT TO:<b@x.test>");
+  EXPECT_EQ(conversation[10], "QUIT");
   EXPECT_EQ(server.connections_accepted(), 2);
 }
 
@@ -141,9 +143,9 @@ TEST_F(SendFaults, MailsThatCannotGoAreSaidAndNothingOfThemIsSent) {
   EXPECT_EQ(status.texts(), expected);
   EXPECT_EQ(MailStatuses(harness_), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 4}));
   const Lines conversation = server.Conversation();
-  ASSERT_EQ(conversation.size(), 6u);
-  EXPECT_EQ(conversation[1], kMailFrom);
-  EXPECT_EQ(conversation[2], "RCPT TO:<ok@x.test>");
+  ASSERT_EQ(conversation.size(), 7u);
+  EXPECT_EQ(conversation[2], kMailFrom);
+  EXPECT_EQ(conversation[3], "RCPT TO:<ok@x.test>");
 }
 
 // A server that stops reading in the middle of a mail's file: the write
@@ -160,7 +162,7 @@ TEST_F(SendFaults, AServerThatStopsReadingDuringAFileIsSaidAsAFileFailure) {
   ASSERT_GE(status.texts().size(), 4u);
   EXPECT_EQ(status.texts()[3], "发送附件数据失败!");
   EXPECT_EQ(MailStatuses(harness_), std::vector<int>{2});
-  EXPECT_EQ(server.Conversation().size(), 4u);
+  EXPECT_EQ(server.Conversation().size(), 5u);
 }
 
 // While the program waits for the answer to the end of a mail (which may
@@ -175,7 +177,7 @@ TEST_F(SendFaults, ClosingTheProgramEndsAQueueWaitingForTheServer) {
   core::MainWindow& w = harness_.window();
   int windows_opened = 0;
   gui::SetModalHook([&](gui::Window&) { ++windows_opened; });
-  RunWhen([&] { return server.received().size() == 5; },
+  RunWhen([&] { return server.received().size() == 6; },
           [&] {
             driver::ClickToolButton(*w.tool_bar, kNewMailButton);
             driver::ClickMenuItem(*w.exit_item);
@@ -186,7 +188,7 @@ TEST_F(SendFaults, ClosingTheProgramEndsAQueueWaitingForTheServer) {
   EXPECT_FALSE(w.window->IsOpen());
   EXPECT_EQ(windows_opened, 0);
   EXPECT_EQ(MailStatuses(harness_), (std::vector<int>{2, 2}));
-  EXPECT_EQ(server.Conversation().size(), 5u);
+  EXPECT_EQ(server.Conversation().size(), 6u);
 }
 
 // While the window's mail is on its way the window takes no input: a second
@@ -201,7 +203,7 @@ TEST_F(SendFaults, TheComposeWindowTakesNoInputWhileItsMailIsSent) {
   StatusTexts status(harness_);
   InComposeWindow(harness_, kNewMailButton, [&](gui::Window& window) {
     ComposeBox(window, "收件人编辑框").SetText("a@x.test");
-    RunWhen([&] { return server.received().size() == 5; },
+    RunWhen([&] { return server.received().size() == 6; },
             [&] {
               PressComposeButton(window, "发送邮件按钮");
               driver::TypeInto(ComposeBox(window, "主题编辑框"), "typed");
@@ -210,7 +212,7 @@ TEST_F(SendFaults, TheComposeWindowTakesNoInputWhileItsMailIsSent) {
     EXPECT_EQ(ComposeBox(window, "主题编辑框").Text(), "");
   });
   EXPECT_EQ(status.texts(), (Lines{"正在连接发信服务器......", "连接邮件服务器成功,正在发送邮件", "发送邮件成功!"}));
-  EXPECT_EQ(server.Conversation().size(), 6u);
+  EXPECT_EQ(server.Conversation().size(), 7u);
   EXPECT_EQ(server.connections_accepted(), 1);
 }
 

@@ -79,7 +79,7 @@ TEST_F(ReceiveRun, AccountItemSelectedAsksForAnAccountAndDoesNotConnect) {
 
 TEST_F(ReceiveRun, RefusedLoginShowsConnectFailure) {
   ScriptedServer server(std::vector<Script>{
-      Script{{"", "+OK ready\r\n"}, {"USER user", "+OK\r\n"}, {"PASS secret", "-ERR denied\r\n"}}});
+      Pop3Greeted({{"USER user", "+OK\r\n"}, {"PASS secret", "-ERR denied\r\n"}})});
   StartWith(server);
   PressReceive();
   EXPECT_EQ(Status(), "连接收信服务器失败！");

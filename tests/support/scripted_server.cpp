@@ -32,11 +32,16 @@ bool SendAll(int fd, const char* bytes, size_t size) {
 
 }  // namespace
 
-ScriptedServer::Script LoggedIn(ScriptedServer::Script rest) {
-  ScriptedServer::Script script = {
-      {"", "+OK ready\r\n"}, {"USER user", "+OK\r\n"}, {"PASS secret", "+OK logged in\r\n"}};
+ScriptedServer::Script Pop3Greeted(ScriptedServer::Script rest) {
+  ScriptedServer::Script script = {{"", "+OK ready\r\n"}, {"CAPA", "+OK\r\nUSER\r\nUIDL\r\n.\r\n"}};
   script.insert(script.end(), rest.begin(), rest.end());
   return script;
+}
+
+ScriptedServer::Script LoggedIn(ScriptedServer::Script rest) {
+  ScriptedServer::Script script = {{"USER user", "+OK\r\n"}, {"PASS secret", "+OK logged in\r\n"}};
+  script.insert(script.end(), rest.begin(), rest.end());
+  return Pop3Greeted(std::move(script));
 }
 
 ScriptedServer::ScriptedServer(std::vector<Script> connections) {

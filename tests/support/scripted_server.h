@@ -90,7 +90,11 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-// Greeting, USER and PASS accepted: the usual opening of a POP3 script.
+// The greeting and the capability listing asked before logging in, which
+// offers no STLS: how a POP3 server on this machine without TLS opens.
+ScriptedServer::Script Pop3Greeted(ScriptedServer::Script rest);
+
+// Pop3Greeted, then USER and PASS accepted: the usual opening of a POP3 script.
 ScriptedServer::Script LoggedIn(ScriptedServer::Script rest);
 
 }  // namespace vostrel::test

@@ -70,7 +70,7 @@ TEST(StoreTool, ReceiveSaysWhatItFetchedAndWhyItFailed) {
                                    {"RETR 1", "+OK\r\n" + mail + ".\r\n"},
                                    {"RETR 2", "-ERR gone\r\n"},
                                    {"QUIT", "+OK\r\n"}}),
-                         ScriptedServer::Script{{"", "+OK\r\n"}, {"USER user", "+OK\r\n"}, {"PASS secret", "-ERR no\r\n"}}});
+                         vostrel::test::Pop3Greeted({{"USER user", "+OK\r\n"}, {"PASS secret", "-ERR no\r\n"}})});
   vostrel::test::TempFolder folder;
   const std::string dir = folder.path().string();
   EXPECT_NE(Tool("receive " + dir).status, 0);  // no stores yet

@@ -69,7 +69,8 @@ TEST(ServerAddressTest, PrefixesSetTheSecurity) {
 }
 
 // The password goes out without TLS only to this machine or where the text
-// asks for plain text; everything else is encrypted, by port or by command.
+// asks for plain text; everything else is encrypted, by port or by command,
+// and this machine too when its server offers TLS.
 TEST(ServerAddressTest, EncryptionFollowsPortHostAndPrefix) {
   constexpr int kTlsPort = 995;
   struct Case {
@@ -83,11 +84,12 @@ TEST(ServerAddressTest, EncryptionFollowsPortHostAndPrefix) {
       {"tls:pop.example.com:110", Encryption::kImplicit, false},
       {"plain:pop.example.com", Encryption::kNone, true},
       {"starttls:localhost", Encryption::kStartTls, true},
-      {"127.0.0.1:2110", Encryption::kNone, true},
-      {"127.9.9.9", Encryption::kNone, true},
-      {"LocalHost.:2110", Encryption::kNone, true},
-      {"[::1]:2110", Encryption::kNone, true},
-      {"[::ffff:127.0.0.1]:2110", Encryption::kNone, true},
+      {"plain:localhost", Encryption::kNone, true},
+      {"127.0.0.1:2110", Encryption::kStartTlsIfOffered, true},
+      {"127.9.9.9", Encryption::kStartTlsIfOffered, true},
+      {"LocalHost.:2110", Encryption::kStartTlsIfOffered, true},
+      {"[::1]:2110", Encryption::kStartTlsIfOffered, true},
+      {"[::ffff:127.0.0.1]:2110", Encryption::kStartTlsIfOffered, true},
       {"127.0.0.1:995", Encryption::kImplicit, true},
       {"128.0.0.1", Encryption::kStartTls, false},
       {"[::2]", Encryption::kStartTls, false},

@@ -22,7 +22,7 @@ bool ConnectTo(Pop3Client& client, const ScriptedServer& server, int attempts = 
 }
 
 TEST(Pop3ClientTest, RefusedLoginIsReportedAndNotRetried) {
-  ScriptedServer server({{{"", "+OK\r\n"}, {"USER user", "+OK\r\n"}, {"PASS secret", "-ERR denied\r\n"}},
+  ScriptedServer server({test::Pop3Greeted({{"USER user", "+OK\r\n"}, {"PASS secret", "-ERR denied\r\n"}}),
                          LoggedIn({})});
   Pop3Client client;
   EXPECT_FALSE(ConnectTo(client, server, 3));
@@ -101,7 +101,7 @@ TEST(Pop3ClientTest, CommandWhoseReplyTimedOutIsNotResent) {
   std::vector<int64_t> sizes;
   EXPECT_FALSE(client.ListSizes(1, sizes));
   client.Close();
-  EXPECT_EQ(server.received(), (std::vector<std::string>{"USER user", "PASS secret", "STAT"}));
+  EXPECT_EQ(server.received(), (std::vector<std::string>{"CAPA", "USER user", "PASS secret", "STAT"}));
 }
 
 TEST(Pop3ClientTest, ListSizesHasOneEntryPerMessage) {
@@ -444,7 +444,7 @@ TEST(Pop3PipeliningTest, RequestsGoAheadUpToTheBound) {
   EXPECT_TRUE(client.PipeliningOffered());
   EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   client.Quit();
-  EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "LIST", "CAPA"},
+  EXPECT_EQ(server.Conversation(), Wire({{"CAPA", "USER user", "PASS secret", "LIST", "CAPA"},
                                          Requests(1, 8),
                                          Requests(9, 12),
                                          {"QUIT"}}));
@@ -464,7 +464,7 @@ TEST(Pop3PipeliningTest, ListedSizesBoundWhatGoesAhead) {
   EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 4)), Mails(1, 4));
   client.Quit();
   EXPECT_EQ(server.Conversation(),
-            Wire({{"USER user", "PASS secret", "LIST", "CAPA"}, Requests(1, 2), Requests(3, 4), {"QUIT"}}));
+            Wire({{"CAPA", "USER user", "PASS secret", "LIST", "CAPA"}, Requests(1, 2), Requests(3, 4), {"QUIT"}}));
 }
 
 // Without PIPELINING among the capabilities, each request waits for the
@@ -479,7 +479,7 @@ TEST(Pop3PipeliningTest, OneRequestAtATimeUnlessAnnounced) {
     EXPECT_EQ(RetrieveInTurn(client, Numbers(1, 3)), Mails(1, 3)) << capa;
     EXPECT_FALSE(client.PipeliningOffered()) << capa;
     client.Quit();
-    EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "CAPA"}, Requests(1, 3), {"QUIT"}}))
+    EXPECT_EQ(server.Conversation(), Wire({{"CAPA", "USER user", "PASS secret", "CAPA"}, Requests(1, 3), {"QUIT"}}))
         << capa;
   }
 }
@@ -497,7 +497,7 @@ TEST(Pop3PipeliningTest, RefusalInTheMiddleFailsOnlyThatMessage) {
   EXPECT_EQ(errors, (std::vector<Pop3Error>{Pop3Error::kNone, Pop3Error::kRetrieveFailed, Pop3Error::kNone}));
   EXPECT_TRUE(client.IsConnected());
   client.Quit();
-  EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "CAPA"}, Requests(1, 3), {"QUIT"}}));
+  EXPECT_EQ(server.Conversation(), Wire({{"CAPA", "USER user", "PASS secret", "CAPA"}, Requests(1, 3), {"QUIT"}}));
 }
 
 // A close or a stall in the middle costs the connection and every request
@@ -524,9 +524,9 @@ TEST(Pop3PipeliningTest, BrokenAnswerDropsEveryRequestInFlight) {
     ASSERT_TRUE(ConnectTo(client, server)) << c.name;
     EXPECT_EQ(RetrieveInTurn(client, {3}), (std::vector<std::string>{Mail(3)})) << c.name;
     client.Quit();
-    EXPECT_EQ(server.Conversation(), Wire({{"USER user", "PASS secret", "CAPA"},
+    EXPECT_EQ(server.Conversation(), Wire({{"CAPA", "USER user", "PASS secret", "CAPA"},
                                            Requests(1, 3),
-                                           {"USER user", "PASS secret", "RETR 3", "QUIT"}}))
+                                           {"CAPA", "USER user", "PASS secret", "RETR 3", "QUIT"}}))
         << c.name;
   }
 }
@@ -557,7 +557,7 @@ TEST(Pop3PipeliningTest, LeavingTheOrderNeverMixesUpMessages) {
   EXPECT_EQ(raw, Mail(7));
   client.Quit();
   EXPECT_EQ(server.Conversation(),
-            Wire({{"USER user", "PASS secret", "CAPA"}, Requests(1, 3), Requests(4, 6), {"STAT", "RETR 7", "QUIT"}}));
+            Wire({{"CAPA", "USER user", "PASS secret", "CAPA"}, Requests(1, 3), Requests(4, 6), {"STAT", "RETR 7", "QUIT"}}));
 }
 
 }  // namespace

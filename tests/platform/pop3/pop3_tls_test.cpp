@@ -29,38 +29,47 @@ bool SentCredentials(const std::vector<std::string>& conversation) {
   });
 }
 
-// "starttls:" makes even a loopback server go through the checks every
-// other host gets: whatever goes wrong on the way to TLS, no user name or
-// password goes out, and a server that offered STLS is never talked to in
-// plain text after it failed.
+// Whatever goes wrong on the way to TLS, no user name or password goes out,
+// and a server that offered STLS is never talked to in plain text after it
+// failed. "starttls:" makes even a loopback server go through the checks
+// every other host gets; without it, a loopback server that offers no STLS
+// is logged in to in plain text.
 TEST(Pop3TlsTest, StartTlsFailuresStopBeforeTheCredentials) {
   const std::string capa_stls = "+OK\r\nUSER\r\nSTLS\r\n.\r\n";
   struct Case {
     const char* name;
     ScriptedServer::Script script;
     Pop3Error error;
+    bool plain_on_loopback;
   };
   const std::vector<Case> cases = {
-      {"no CAPA", {{"", "+OK\r\n"}, {"CAPA", "-ERR\r\n"}}, Pop3Error::kTlsRequired},
-      {"STLS not listed", {{"", "+OK\r\n"}, {"CAPA", "+OK\r\nUSER\r\nPIPELINING\r\n.\r\n"}}, Pop3Error::kTlsRequired},
-      {"STLS refused", {{"", "+OK\r\n"}, {"CAPA", capa_stls}, {"STLS", "-ERR not now\r\n"}}, Pop3Error::kTlsFailed},
+      {"no CAPA", {{"", "+OK\r\n"}, {"CAPA", "-ERR\r\n"}}, Pop3Error::kTlsRequired, true},
+      {"STLS not listed", {{"", "+OK\r\n"}, {"CAPA", "+OK\r\nUSER\r\nPIPELINING\r\n.\r\n"}}, Pop3Error::kTlsRequired,
+       true},
+      {"STLS refused", {{"", "+OK\r\n"}, {"CAPA", capa_stls}, {"STLS", "-ERR not now\r\n"}}, Pop3Error::kTlsFailed,
+       false},
       {"closed at handshake", {{"", "+OK\r\n"}, {"CAPA", capa_stls}, {"STLS", "+OK\r\n", After::kClose}},
-       Pop3Error::kTlsFailed},
+       Pop3Error::kTlsFailed, false},
       {"plain text slipped in", {{"", "+OK\r\n"}, {"CAPA", capa_stls}, {"STLS", "+OK\r\n+OK\r\n", After::kHold}},
-       Pop3Error::kTlsFailed},
+       Pop3Error::kTlsFailed, false},
       {"garbage for a handshake",
        {{"", "+OK\r\n"}, {"CAPA", capa_stls}, {"STLS", "+OK\r\n"}, {"", "+OK hello\r\n", After::kHold}},
-       Pop3Error::kTlsFailed},
+       Pop3Error::kTlsFailed, false},
   };
   for (const Case& c : cases) {
-    ScriptedServer server({c.script, test::LoggedIn({})});
-    Pop3Client client;
-    EXPECT_FALSE(client.Connect("starttls:" + server.address(), kStandardPort, "user", "secret", kLimitMs, 2))
-        << c.name;
-    EXPECT_EQ(client.LastError(), c.error) << c.name;
-    EXPECT_FALSE(client.IsConnected()) << c.name;
-    EXPECT_EQ(server.connections_accepted(), 1) << c.name << ": not retried";
-    EXPECT_FALSE(SentCredentials(server.Conversation())) << c.name;
+    for (const std::string prefix : {"starttls:", ""}) {
+      const std::string name = prefix + c.name;
+      const bool plain = prefix.empty() && c.plain_on_loopback;
+      ScriptedServer::Script script = c.script;
+      if (plain) script.insert(script.end(), {{"USER user", "+OK\r\n"}, {"PASS secret", "+OK\r\n"}});
+      ScriptedServer server({script, test::LoggedIn({})});
+      Pop3Client client;
+      EXPECT_EQ(client.Connect(prefix + server.address(), kStandardPort, "user", "secret", kLimitMs, 2), plain) << name;
+      EXPECT_EQ(client.LastError(), plain ? Pop3Error::kNone : c.error) << name;
+      EXPECT_EQ(client.IsConnected(), plain) << name;
+      EXPECT_EQ(server.connections_accepted(), 1) << name << ": not retried";
+      EXPECT_EQ(SentCredentials(server.Conversation()), plain) << name;
+    }
   }
 }
 
@@ -100,10 +109,11 @@ class Pop3DovecotTlsTest : public ::testing::Test {
     ASSERT_TRUE(server.Start());
   }
 
-  // The two ways to TLS with the server: from the first byte, and by STLS.
+  // The ways to TLS with the server: from the first byte, by STLS required,
+  // and by STLS because this machine's server offers it.
   static std::vector<std::string> TlsTexts(const test::DovecotServer& server, const std::string& host) {
-    return {"tls:" + host + ":" + std::to_string(server.tls_port()),
-            "starttls:" + host + ":" + std::to_string(server.port())};
+    const std::string stls_address = host + ":" + std::to_string(server.port());
+    return {"tls:" + host + ":" + std::to_string(server.tls_port()), "starttls:" + stls_address, stls_address};
   }
 
   static bool Receives(Pop3Client& client, const test::DovecotServer& server, const std::string& text) {
@@ -129,7 +139,7 @@ TEST_F(Pop3DovecotTlsTest, ReceivesOverTlsFromTheFirstByteAndOverStls) {
 }
 
 // A certificate that fails is refused with its reason and fingerprint, by
-// both ways to TLS (STLS offered and then failing is no way back to plain
+// every way to TLS (STLS offered and then failing is no way back to plain
 // text), and accepted once that fingerprint is trusted.
 TEST_F(Pop3DovecotTlsTest, FailingCertificateIsRefusedThenTrustedByItsFingerprint) {
   struct Case {

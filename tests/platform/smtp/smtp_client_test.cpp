@@ -52,6 +52,10 @@ Script SmtpLoggedIn(const Script& rest) {
 }
 const Lines kLogin = {kEhlo, "AUTH LOGIN", "dXNlcg==", "c2VjcmV0"};
 
+// Without a login: EHLO learns that no STARTTLS is offered, HELO greets.
+const Script kAskedThenHelo = {
+    {"", "220 mail.test ready\r\n"}, {kEhlo, "250-mail.test\r\n250 8BITMIME\r\n"}, {"HELO " + kHost, "250 mail.test\r\n"}};
+
 const Envelope kEnvelope = {"me@test", {"a@test"}};
 const Lines kEnvelopeLines = {"MAIL FROM:<me@test>", "RCPT TO:<a@test>", "DATA"};
 const Script kEnvelopeAccepted = {
@@ -114,8 +118,9 @@ TEST(SmtpClientTest, GreetsAndLogsInAsTheServerOffers) {
       {"EHLO refused", "user", "secret",
        {{"", greeting}, {kEhlo, "502 5.5.1 no\r\n"}, {"HELO " + kHost, "250 mail.test\r\n"}},
        {kEhlo, "HELO " + kHost}},
-      {"empty password", "user", "", {{"", greeting}, {"HELO " + kHost, "250 mail.test\r\n"}}, {"HELO " + kHost}},
-      {"empty user", "", "secret", {{"", greeting}, {"HELO " + kHost, "250 mail.test\r\n"}}, {"HELO " + kHost}},
+      // EHLO first all the same: it asks a server on this machine whether it offers STARTTLS.
+      {"empty password", "user", "", kAskedThenHelo, {kEhlo, "HELO " + kHost}},
+      {"empty user", "", "secret", kAskedThenHelo, {kEhlo, "HELO " + kHost}},
   };
   for (const Case& c : cases) {
     ScriptedServer server({c.script});
@@ -129,11 +134,11 @@ TEST(SmtpClientTest, GreetsAndLogsInAsTheServerOffers) {
 
 // "host:port" names its port; a bare host takes the port the caller gives.
 TEST(SmtpClientTest, BareHostTakesTheDefaultPort) {
-  ScriptedServer server({{{"", "220 x\r\n"}, {"HELO " + kHost, "250 x\r\n"}}});
+  ScriptedServer server({kAskedThenHelo});
   SmtpClient client;
   EXPECT_TRUE(client.Connect("127.0.0.1", server.port(), "", "", kShortLimitMs));
   client.Close();
-  EXPECT_EQ(server.Conversation(), Lines{"HELO " + kHost});
+  EXPECT_EQ(server.Conversation(), (Lines{kEhlo, "HELO " + kHost}));
 }
 
 TEST(SmtpClientTest, ConnectFailuresCloseTheConnection) {

@@ -51,23 +51,32 @@ Lines PlainText(const Lines& conversation) {
   return plain;
 }
 
-// "starttls:" makes even a loopback server go through the checks every other
-// host gets: whatever goes wrong on the way to TLS, the client stops before
-// AUTH, and a server that offered STARTTLS is never talked to in plain text
-// after it failed.
+// Whatever goes wrong on the way to TLS, the client stops before AUTH, and a
+// server that offered STARTTLS is never talked to in plain text after it
+// failed. "starttls:" makes even a loopback server go through the checks
+// every other host gets; without it, a loopback server that offers no
+// STARTTLS is greeted and logged in to in plain text (`plain_rest` goes on
+// from the EHLO).
 TEST(SmtpTlsTest, StartTlsFailuresStopBeforeTheLogin) {
   struct Case {
     const char* name;
     ScriptedServer::Script script;
     SmtpError error;
     Lines conversation;
+    ScriptedServer::Script plain_rest;
   };
+  const std::string helo = "HELO " + LocalHostName();
   const std::vector<Case> cases = {
       {"STARTTLS not offered",
        {{"", kGreeting}, {kEhlo, "250-mail.test\r\n250 AUTH PLAIN LOGIN\r\n"}},
        SmtpError::kTlsRequired,
-       {kEhlo}},
-      {"EHLO refused", {{"", kGreeting}, {kEhlo, "502 5.5.1 no\r\n"}}, SmtpError::kTlsRequired, {kEhlo}},
+       {kEhlo},
+       {{"AUTH LOGIN", "334 VXNlcm5hbWU6\r\n"}, {"dXNlcg==", "334 UGFzc3dvcmQ6\r\n"}, {"c2VjcmV0", "235 ok\r\n"}}},
+      {"EHLO refused",
+       {{"", kGreeting}, {kEhlo, "502 5.5.1 no\r\n"}},
+       SmtpError::kTlsRequired,
+       {kEhlo},
+       {{helo, "250 mail.test\r\n"}}},
       {"STARTTLS offered, then 454",
        {{"", kGreeting}, {kEhlo, kStartTlsOffered}, {"STARTTLS", "454 4.7.0 TLS not available\r\n"}},
        SmtpError::kTlsFailed,
@@ -89,13 +98,23 @@ TEST(SmtpTlsTest, StartTlsFailuresStopBeforeTheLogin) {
        {kEhlo, "STARTTLS"}},
   };
   for (const Case& c : cases) {
-    ScriptedServer server({c.script});
-    SmtpClient client;
-    EXPECT_FALSE(client.Connect("starttls:" + server.address(), kStandardPort, "user", "secret", kLimitMs))
-        << c.name;
-    EXPECT_EQ(client.LastError(), c.error) << c.name;
-    EXPECT_FALSE(client.IsConnected()) << c.name;
-    EXPECT_EQ(PlainText(server.Conversation()), c.conversation) << c.name;
+    for (const std::string prefix : {"starttls:", ""}) {
+      const std::string name = prefix + c.name;
+      const bool plain = prefix.empty() && !c.plain_rest.empty();
+      ScriptedServer::Script script = c.script;
+      Lines conversation = c.conversation;
+      if (plain) {
+        script.insert(script.end(), c.plain_rest.begin(), c.plain_rest.end());
+        for (const auto& step : c.plain_rest) conversation.push_back(step.expect);
+      }
+      ScriptedServer server({script});
+      SmtpClient client;
+      EXPECT_EQ(client.Connect(prefix + server.address(), kStandardPort, "user", "secret", kLimitMs), plain) << name;
+      EXPECT_EQ(client.LastError(), plain ? SmtpError::kNone : c.error) << name;
+      EXPECT_EQ(client.IsConnected(), plain) << name;
+      client.Close();
+      EXPECT_EQ(PlainText(server.Conversation()), conversation) << name;
+    }
   }
 }
 
@@ -144,12 +163,14 @@ class SmtpAiosmtpdTlsTest : public ::testing::Test {
 
   static const TestCertificates& certificates() { return *certificates_; }
 
-  // The two ways to TLS, each with the server text that asks for it.
+  // The ways to TLS, each with the server text that asks for it; without a
+  // prefix, STARTTLS because this machine's server offers it.
   struct Way {
     SmtpServer::Tls tls;
     const char* prefix;
   };
-  static constexpr Way kWays[] = {{SmtpServer::Tls::kImplicit, "tls:"}, {SmtpServer::Tls::kStartTls, "starttls:"}};
+  static constexpr Way kWays[] = {
+      {SmtpServer::Tls::kImplicit, "tls:"}, {SmtpServer::Tls::kStartTls, "starttls:"}, {SmtpServer::Tls::kStartTls, ""}};
 
   static bool Sends(SmtpClient& client, const std::string& text, const std::string& user,
                     const std::string& password) {
@@ -190,7 +211,7 @@ TEST_F(SmtpAiosmtpdTlsTest, SendsOverTlsFromTheFirstByteAndOverStartTls) {
 }
 
 // A certificate that fails is refused with its reason and fingerprint, by
-// both ways to TLS, before anything is sent; once that fingerprint is
+// every way to TLS, before anything is sent; once that fingerprint is
 // trusted the mail goes out.
 TEST_F(SmtpAiosmtpdTlsTest, FailingCertificateIsRefusedThenTrustedByItsFingerprint) {
   struct Case {
