@@ -21,6 +21,7 @@
 #include "platform/smtp/smtp_client.h"
 #include "tests/acceptance/x_session.h"
 #include "tests/compose/send_test_support.h"
+#include "tests/platform/net/test_certificates.h"
 #include "tests/platform/pop3/dovecot_server.h"
 #include "tests/receive/mail_fixtures.h"
 #include "tests/support/program_harness.h"
@@ -55,6 +56,7 @@ constexpr int kToX = 214, kToY = 20, kSubjectY = 104, kBodyX = 233, kBodyY = 188
 constexpr int kStatusBarHeight = 18, kStatusPaneWidth = 540;
 constexpr int kReceiveButton = 0, kSendQueueButton = 1, kNewMailButton = 2;
 constexpr int kSendButtonX = 420, kSendButtonY = 36, kSaveButtonY = 72, kAttachButtonX = 420, kAttachButtonY = 108;
+constexpr const char* kCertificateQuestion = "服务器证书";
 
 // The pixels of the status bar's text pane, row by row.
 std::vector<uint32_t> StatusPane(const Picture& picture) {
@@ -257,11 +259,35 @@ class GuiAcceptance : public ::testing::Test {
   }
   // The box that ends a receive run, answered as a person answers it.
   bool ReceiveAndConfirm() {
-    ClickToolButton(0);
+    ClickToolButton(kReceiveButton);
+    return ConfirmReceiveFinished();
+  }
+  bool ConfirmReceiveFinished() {
     const std::string box = WindowNamed("接受完成");
     if (box.empty()) return false;
     x().XDo("windowactivate --sync " + box + " key Return");
     return WindowGone("接受完成");
+  }
+  // Which of the boxes of these titles shows first; empty when none comes.
+  std::string FirstBoxShown(const std::vector<std::string>& titles) {
+    std::string shown;
+    WaitUntil(
+        [&] {
+          for (const std::string& title : titles)
+            if (!x().XDo("search --onlyvisible --name '^" + title + "$'").empty()) shown = title;
+          return !shown.empty();
+        },
+        kWindowTimeoutMs);
+    return shown;
+  }
+  // The question about a server's certificate, recorded and answered yes:
+  // its default button, so Return.
+  bool TrustCertificateAsked(const std::string& screenshot) {
+    const std::string box = WindowNamed(kCertificateQuestion);
+    if (box.empty()) return false;
+    Screenshot(box, screenshot);
+    x().XDo("windowactivate --sync " + box + " key Return");
+    return WindowGone(kCertificateQuestion);
   }
   // For the record of a walk-through: set VOSTREL_SCREENSHOTS to a folder.
   void Screenshot(const std::string& window, const std::string& name) {
@@ -687,6 +713,85 @@ TEST_F(GuiAcceptance, DemoReceiveReadEachReplyAndReceiveItBack) {
   EXPECT_EQ(mails.back().subject.rfind("Re:", 0), 0u) << mails.back().subject;
   EXPECT_NE(mails.back().subject.find("欢迎使用 Vostrel"), std::string::npos) << mails.back().subject;
   EXPECT_EQ(mails.back().plain_text.rfind("Thanks, the demo works.", 0), 0u) << mails.back().plain_text;
+}
+
+// Both servers under a certificate of an authority the system does not
+// trust, receiving over TLS from the first byte and sending by STARTTLS:
+// each server's certificate is asked about once, a yes lets the mail go both
+// ways, and the file that remembers it is the owner's alone and spares the
+// question from then on, in a later run of the program too.
+TEST_F(GuiAcceptance, CertificateQuestionAYesThenReceiveAndSendOverTls) {
+  DovecotServer dovecot;
+  SmtpServer smtp;
+  VOSTREL_REQUIRE_INSTALLED(DovecotServer::IsInstalled() && SmtpServer::IsInstalled(), "dovecot-pop3d, aiosmtpd");
+  const TestCertificates certificates;
+  ASSERT_TRUE(certificates.ok()) << "the openssl command could not make the certificates";
+  const TestCertificates::Pair pair = certificates.good();
+  dovecot.UseTls(pair.certificate, pair.key);
+  ASSERT_TRUE(dovecot.AddMessage(PlainMail("加密连接的信", "这封信经由 TLS 收到。")));
+  ASSERT_TRUE(dovecot.Start());
+  smtp.UseTls(SmtpServer::Tls::kStartTls, pair.certificate, pair.key);
+  smtp.DeliverInto(dovecot.maildir());
+  smtp.SetLogin(dovecot.user(), dovecot.password());
+  ASSERT_TRUE(smtp.Start());
+  const std::string pop3_server = "tls:127.0.0.1:" + std::to_string(dovecot.tls_port());
+  const std::string smtp_server = "starttls:" + smtp.address();
+  std::string error;
+  ASSERT_TRUE(tools::WriteAccount(harness_.folder().path().string(),
+                                  {pop3_server, smtp_server, dovecot.user(), dovecot.password(), kAccountAddress},
+                                  error))
+      << error;
+  StartProgram();
+
+  ClickToolButton(kReceiveButton);
+  ASSERT_TRUE(TrustCertificateAsked("tls-1-certificate-question")) << "no question about the POP3 certificate";
+  ASSERT_TRUE(ConfirmReceiveFinished()) << "the receive over TLS did not end";
+  ClickAt(kMailListRowsX, kFirstRowY);
+  Screenshot(main_window_, "tls-2-received");
+
+  // A reply, sent at once by STARTTLS: another server, so asked about again.
+  const std::string reply = ReplyToFirstRow();
+  ASSERT_FALSE(reply.empty()) << "no reply window";
+  Paste("收到，回信也走加密连接。");
+  Key("Return");
+  ClickIn(reply, kSendButtonX, kSendButtonY);
+  ASSERT_TRUE(TrustCertificateAsked("tls-3-send-certificate-question")) << "no question about the SMTP certificate";
+  ASSERT_TRUE(WaitUntil([&] { return MailsInMaildir(dovecot.maildir()) == 2; }, kWindowTimeoutMs))
+      << "the reply did not arrive";
+  x().XDo("windowactivate --sync " + reply + " key alt+F4");
+  ASSERT_TRUE(WindowGone("写邮件"));
+
+  ClickToolButton(kReceiveButton);
+  ASSERT_EQ(FirstBoxShown({kCertificateQuestion, "接受完成"}), "接受完成") << "asked again";
+  ASSERT_TRUE(ConfirmReceiveFinished());
+  ClickAt(kMailListRowsX, kFirstRowY + kRowStep);
+  Screenshot(main_window_, "tls-4-sent-and-received-back");
+  x().XDo("windowactivate --sync " + main_window_ + " key alt+F4");
+  ASSERT_TRUE(WaitUntil([this] { return program_.HasExited(); }, kWindowTimeoutMs));
+
+  // The yes is in the file, for exactly these server texts, and kept from others.
+  const std::string trust_file = harness_.Path("trusted-certificates");
+  const std::string fingerprint = certificates.Fingerprint(pair);
+  EXPECT_EQ(ReadWholeFile(trust_file), pop3_server + " " + fingerprint + "\n" + smtp_server + " " + fingerprint + "\n");
+  const fs::perms mode = fs::status(trust_file).permissions() & fs::perms::all;
+  EXPECT_EQ(mode, fs::perms::owner_read | fs::perms::owner_write) << "mode " << std::oct << static_cast<int>(mode);
+  // A new run of the program reads it: its receive asks nothing.
+  LaunchProgram((harness_.folder().path() / "vostrel").string(), {});
+  ClickToolButton(kReceiveButton);
+  EXPECT_EQ(FirstBoxShown({kCertificateQuestion, "接受完成"}), "接受完成") << "asked again after a restart";
+  ASSERT_TRUE(ConfirmReceiveFinished());
+  x().XDo("windowactivate --sync " + main_window_ + " key alt+F4");
+  ASSERT_TRUE(WaitUntil([this] { return program_.HasExited(); }, kWindowTimeoutMs));
+
+  const std::vector<SmtpServer::Mail> sent = smtp.Mails();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].tls) << "the reply went in plain text";
+  EXPECT_EQ(sent[0].auth_user, dovecot.user());
+  // A mail sent at once from the compose window is not kept: only the two received.
+  const std::vector<core::MailRecord> received = StoredMails();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].subject, "Re:  加密连接的信");
+  EXPECT_EQ(received[1].plain_text.rfind("收到，回信也走加密连接。", 0), 0u) << received[1].plain_text;
 }
 
 // A server that stops in the middle of the tenth message, after sending the
