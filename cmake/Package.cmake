@@ -24,15 +24,17 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 # The libraries come from the executables themselves; the font is the one the
-# designed window sizes are made for, and the toolkit's translations give the
-# standard message-box buttons their Chinese names.
+# designed window sizes are made for, the toolkit's translations give the
+# standard message-box buttons their Chinese names, and the trusted
+# authorities are what server certificates are checked against (a minimal
+# system has none, and every TLS server would be refused as not trusted).
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-translations-l10n, ca-certificates")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "fonts-wqy-microhei, qt6-translations-l10n, libqt6widgets6, libqt6gui6, libqt6core6, libsqlite3-0, libgmime-3.0-0, libglib2.0-0")
+      "fonts-wqy-microhei, qt6-translations-l10n, ca-certificates, libqt6widgets6, libqt6gui6, libqt6core6, libsqlite3-0, libgmime-3.0-0, libglib2.0-0, libssl3")
 endif()
 # Typing Chinese: fcitx5 needs its Qt 6 module; ibus's Qt 6 module ships in
 # libqt6gui6, which the executable already depends on.

@@ -28,7 +28,7 @@ deb=$(ls "$work"/out/vostrel_*.deb 2>/dev/null | head -1)
 # What apt needs to bring on a fresh machine.
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for needed in fonts-wqy-microhei qt6-translations-l10n libqt6widgets6 libsqlite3-0 libgmime-3.0-0; do
+for needed in fonts-wqy-microhei qt6-translations-l10n ca-certificates libqt6widgets6 libsqlite3-0 libgmime-3.0-0; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 grep -qE "(^|, )fcitx5-frontend-qt6( |,|$)" <<<"$recommends" || fail "Recommends lacks fcitx5-frontend-qt6: $recommends"
