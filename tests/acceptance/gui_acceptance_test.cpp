@@ -859,8 +859,8 @@ TEST_F(GuiAcceptance, WhileSendingStallsTheWindowPaintsAndOnlyExitWorks) {
   StartProgram();
 
   ClickToolButton(kSendQueueButton);
-  // HELO, then four entries for each mail: the third mail's data is the last.
-  ASSERT_TRUE(WaitUntil([&] { return server.received().size() == 13; }, kWindowTimeoutMs))
+  // EHLO and HELO, then four entries for each mail: the third mail's data is the last.
+  ASSERT_TRUE(WaitUntil([&] { return server.received().size() == 14; }, kWindowTimeoutMs))
       << "the third mail did not go";
   CheckWindowWhileStalled(MenuBy::kKeys);
 
