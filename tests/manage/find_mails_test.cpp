@@ -30,6 +30,7 @@
 #include "platform/store/record_file.h"
 #include "tests/platform/pop3/dovecot_server.h"
 #include "tests/receive/mail_fixtures.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/real_server.h"
 
@@ -411,8 +412,7 @@ TEST_F(FindMails, LeftoversOfAKilledSearchAreReplacedAndRemoved) {
                      {.id = "b", .sender_name = "张四"},
                      {.id = "c", .sender_name = "李四", .attachment_count = 1}});
   const std::string temp1 = harness_.Path("temp1.edb");
-  const pid_t child = fork();
-  if (child == 0) {
+  const int status = test::RunThenKill([&] {
     const auto& fields = core::MailStoreSchema().fields;
     for (const std::string& path : {temp1, harness_.Path("temp4.edb")}) {
       if (!store::RecordFile::Create(path, fields, true)) _exit(2);
@@ -423,10 +423,7 @@ TEST_F(FindMails, LeftoversOfAKilledSearchAreReplacedAndRemoved) {
       file->Begin();
       file->Append({std::string("half")});
     }
-    kill(getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   ASSERT_TRUE(fs::exists(temp1 + "-journal"));
   ASSERT_TRUE(os::WriteWholeFile(harness_.Path("temp6.edb-wal"), "not a log"));

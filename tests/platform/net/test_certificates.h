@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/net/tls_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace vostrel::test {
@@ -25,6 +27,18 @@ class TestCertificates {
   Pair expired() const { return PairOf("expired"); }
   Pair wrong_name() const { return PairOf("wrong"); }
   Pair self_signed() const { return PairOf("self"); }
+
+  // The certificates that fail for 127.0.0.1, each with the reason given.
+  struct Failing {
+    const char* name;
+    Pair pair;
+    net::CertificateProblem problem;
+  };
+  std::vector<Failing> failing() const {
+    return {{"self-signed", self_signed(), net::CertificateProblem::kNotTrusted},
+            {"wrong name", wrong_name(), net::CertificateProblem::kWrongName},
+            {"expired", expired(), net::CertificateProblem::kExpired}};
+  }
 
   // SHA-256 as "AB:CD:..", as the openssl command prints it.
   std::string Fingerprint(const Pair& pair) const;

@@ -17,7 +17,6 @@ namespace {
 using test::ScriptedServer;
 using test::TestCertificates;
 using After = ScriptedServer::After;
-using Problem = net::CertificateProblem;
 
 constexpr int kShortLimitMs = 300;
 constexpr int kLimitMs = 5000;
@@ -142,17 +141,7 @@ TEST_F(Pop3DovecotTlsTest, ReceivesOverTlsFromTheFirstByteAndOverStls) {
 // every way to TLS (STLS offered and then failing is no way back to plain
 // text), and accepted once that fingerprint is trusted.
 TEST_F(Pop3DovecotTlsTest, FailingCertificateIsRefusedThenTrustedByItsFingerprint) {
-  struct Case {
-    const char* name;
-    TestCertificates::Pair pair;
-    Problem problem;
-  };
-  const Case cases[] = {
-      {"self-signed", certificates().self_signed(), Problem::kNotTrusted},
-      {"wrong name", certificates().wrong_name(), Problem::kWrongName},
-      {"expired", certificates().expired(), Problem::kExpired},
-  };
-  for (const Case& c : cases) {
+  for (const TestCertificates::Failing& c : certificates().failing()) {
     test::DovecotServer server;
     Start(server, c.pair);
     const std::string fingerprint = certificates().Fingerprint(c.pair);

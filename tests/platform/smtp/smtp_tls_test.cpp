@@ -25,7 +25,6 @@ using test::SmtpServer;
 using test::TestCertificates;
 using After = ScriptedServer::After;
 using Lines = std::vector<std::string>;
-using Problem = net::CertificateProblem;
 
 constexpr int kShortLimitMs = 300;
 constexpr int kLimitMs = 5000;
@@ -63,7 +62,7 @@ TEST(SmtpTlsTest, StartTlsFailuresStopBeforeTheLogin) {
     ScriptedServer::Script script;
     SmtpError error;
     Lines conversation;
-    ScriptedServer::Script plain_rest;
+    ScriptedServer::Script plain_rest = {};  // empty: fails the same way without a prefix
   };
   const std::string helo = "HELO " + LocalHostName();
   const std::vector<Case> cases = {
@@ -214,16 +213,7 @@ TEST_F(SmtpAiosmtpdTlsTest, SendsOverTlsFromTheFirstByteAndOverStartTls) {
 // every way to TLS, before anything is sent; once that fingerprint is
 // trusted the mail goes out.
 TEST_F(SmtpAiosmtpdTlsTest, FailingCertificateIsRefusedThenTrustedByItsFingerprint) {
-  struct Case {
-    const char* name;
-    TestCertificates::Pair pair;
-    Problem problem;
-  };
-  const Case cases[] = {
-      {"self-signed", certificates().self_signed(), Problem::kNotTrusted},
-      {"wrong name", certificates().wrong_name(), Problem::kWrongName},
-  };
-  for (const Case& c : cases) {
+  for (const TestCertificates::Failing& c : certificates().failing()) {
     const std::string fingerprint = certificates().Fingerprint(c.pair);
     for (const Way& way : kWays) {
       const std::string name = c.name + std::string(" ") + way.prefix;

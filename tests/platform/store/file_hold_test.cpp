@@ -16,6 +16,7 @@
 
 #include "platform/store/record_file.h"
 #include "platform/store/store_schema.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace vostrel::store {
@@ -118,18 +119,14 @@ TEST(FileHold, ReadersAfterAKillInABatchSeeTheCommittedStateAndChangeNoFile) {
   test::TempFolder folder;
   const std::string path = folder.File("store.edb");
   ASSERT_TRUE(RecordFile::Create(path, kFields, false));
-  const pid_t writer = fork();
-  if (writer == 0) {
-    auto file = RecordFile::Open(path);
+  const int status = test::RunThenKill([&] {
+    RecordFile* file = RecordFile::Open(path).release();  // still open when the kill comes
     for (int i = 0; file && i < 40; ++i)
       if (!file->Append({std::to_string(i), Bytes{std::string(1000 + i, 'x')}})) _exit(1);
     if (!file->Begin() || !file->Write(0, 0, std::string("changed")) || !file->Mark(1) || !file->Purge()) _exit(2);
     for (int i = 0; i < 24; ++i)
       if (!file->Append({std::string("uncommitted"), Bytes{std::string(1 << 20, 'u')}})) _exit(3);
-    kill(getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   std::error_code ignored;
   ASSERT_GT(std::filesystem::file_size(path + "-journal", ignored), 0u);
@@ -149,8 +146,7 @@ TEST(FileHold, AWriterKeepsTheLogOfAnEarlierVersionAndLeavesLogMode) {
   test::TempFolder folder;
   const std::string path = folder.File("store.edb");
   ASSERT_TRUE(RecordFile::Create(path, kFields, false));
-  const pid_t writer = fork();
-  if (writer == 0) {
+  const int status = test::RunThenKill([&] {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
     const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=0;";
@@ -160,10 +156,7 @@ TEST(FileHold, AWriterKeepsTheLogOfAnEarlierVersionAndLeavesLogMode) {
                                  std::to_string(i) + "',x'" + std::string(2 * (1000 + i), '0') + "')";
       if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(3);
     }
-    kill(getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   std::error_code ignored;
   ASSERT_GT(std::filesystem::file_size(path + "-wal", ignored), 0u);

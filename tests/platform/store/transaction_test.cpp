@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/store/record_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace vostrel::store {
@@ -120,9 +122,8 @@ TEST_F(Transactions, WriteThatFailsInABatchCommitsNothingOfIt) {
 // the files: only the batches committed before are there.
 TEST_F(Transactions, KillDuringAnOpenBatchKeepsOnlyCommittedBatches) {
   file_.reset();
-  const pid_t writer = fork();
-  if (writer == 0) {
-    auto file = RecordFile::Open(path_);
+  const int status = test::RunThenKill([&] {
+    RecordFile* file = RecordFile::Open(path_).release();  // still open when the kill comes
     int added = 0;
     for (int batch = 0; file && batch < 3; ++batch) {
       if (!file->Begin()) _exit(1);
@@ -137,11 +138,10 @@ TEST_F(Transactions, KillDuringAnOpenBatchKeepsOnlyCommittedBatches) {
       }
       if (batch < 2 && !file->Commit()) _exit(5);
     }
-    kill(getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  std::error_code ignored;
+  ASSERT_GT(std::filesystem::file_size(path_ + "-journal", ignored), 0u) << "killed with the batch open";
 
   for (auto access : {Access::kReadOnly, Access::kReadWrite}) {
     auto file = RecordFile::Open(path_, access);
