@@ -24,29 +24,13 @@ const std::vector<std::string>& RowFields() {
   return fields;
 }
 
-// The values as the store's ReadText, ReadDate and ReadNumber give them.
-std::string TextOf(const core::FieldValue& value) {
-  const auto* text = std::get_if<std::string>(&value);
-  return text ? *text : std::string();
-}
-DateTime DateOf(const core::FieldValue& value) {
-  const auto* when = std::get_if<DateTime>(&value);
-  return when ? *when : DateTime{};
-}
-double NumberOf(const core::FieldValue& value) {
-  if (const auto* number = std::get_if<int32_t>(&value)) return *number;
-  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? 1 : 0;
-  if (const auto* when = std::get_if<DateTime>(&value)) return static_cast<double>(when->seconds);
-  return 0;
-}
-
 std::vector<std::string> RowCells(const Record& record) {
-  return {TextOf(record[kIdValue]),
-          TextOf(record[kSenderValue]),
-          TextOf(record[kSubjectValue]),
-          DateText(DateOf(record[kDateValue])),
-          std::to_string(static_cast<int64_t>(std::trunc(NumberOf(record[kSizeValue])))),
-          NumberOf(record[kAttachmentsValue]) > core::kMailStatusTolerance ? "√" : ""};
+  return {core::TextOf(record[kIdValue]),
+          core::TextOf(record[kSenderValue]),
+          core::TextOf(record[kSubjectValue]),
+          DateText(core::DateOf(record[kDateValue])),
+          std::to_string(static_cast<int64_t>(std::trunc(core::NumberOf(record[kSizeValue])))),
+          core::NumberOf(record[kAttachmentsValue]) > core::kMailStatusTolerance ? "√" : ""};
 }
 
 using Clock = std::chrono::steady_clock;
@@ -83,7 +67,7 @@ class Listing {
       // Only a handler, which runs while events do, changes the selection.
       const int selected = tree.SelectedIndex();
       for (const Record& record : records) {
-        if (core::SameStatus(NumberOf(record[kStatusValue]), selected)) {
+        if (core::SameStatus(core::NumberOf(record[kStatusValue]), selected)) {
           list_.AddRow(RowCells(record));
           ++listed_;
           last_row_ = position;

@@ -21,19 +21,24 @@ std::string PathKey(const std::string& path) {
   return Lowered(full.string());
 }
 
+}  // namespace
+
 std::string TextOf(FieldValue value) {
   auto* text = std::get_if<std::string>(&value);
   return text ? std::move(*text) : std::string();
 }
 
-double AsNumber(const FieldValue& value) {
+double NumberOf(const FieldValue& value) {
   if (const auto* number = std::get_if<int32_t>(&value)) return *number;
   if (const auto* flag = std::get_if<bool>(&value)) return *flag ? 1 : 0;
   if (const auto* when = std::get_if<DateTime>(&value)) return static_cast<double>(when->seconds);
   return 0;
 }
 
-}  // namespace
+DateTime DateOf(const FieldValue& value) {
+  const auto* when = std::get_if<DateTime>(&value);
+  return when ? *when : DateTime{};
+}
 
 struct StoreSet::OpenedStore {
   std::string alias_key;
@@ -132,13 +137,9 @@ std::string StoreSet::ReadText(const std::string& name) const { return TextOf(Re
 
 std::string StoreSet::ReadText(int number) const { return TextOf(ReadField(number)); }
 
-double StoreSet::ReadNumber(const std::string& name) const { return AsNumber(ReadField(name)); }
+double StoreSet::ReadNumber(const std::string& name) const { return NumberOf(ReadField(name)); }
 
-DateTime StoreSet::ReadDate(const std::string& name) const {
-  const FieldValue value = ReadField(name);
-  const auto* when = std::get_if<DateTime>(&value);
-  return when ? *when : DateTime{};
-}
+DateTime StoreSet::ReadDate(const std::string& name) const { return DateOf(ReadField(name)); }
 
 std::string StoreSet::ReadBytes(const std::string& name) const {
   FieldValue value = ReadField(name);

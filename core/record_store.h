@@ -15,6 +15,12 @@ namespace vostrel::core {
 using store::Bytes;
 using store::FieldValue;
 
+// A value as StoreSet's ReadText, ReadNumber (whatever numeric type it
+// holds) and ReadDate give it: the empty value when it holds another type.
+std::string TextOf(FieldValue value);
+double NumberOf(const FieldValue& value);
+DateTime DateOf(const FieldValue& value);
+
 // A routine that looks at the current record (through ReadField) and accepts it or not.
 using StoreCondition = std::function<bool()>;
 
