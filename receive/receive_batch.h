@@ -43,8 +43,6 @@ class ReceiveBatch {
   std::string Commit(std::vector<BatchedMessage>& committed, std::vector<BatchedMessage>& lost);
 
  private:
-  void Cancel(size_t from);
-
   core::StoreSet& stores_;
   bool open_ = false;
   std::chrono::steady_clock::time_point opened_;

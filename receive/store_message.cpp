@@ -1,7 +1,6 @@
 #include "receive/store_message.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <utility>
 
@@ -12,9 +11,6 @@
 
 namespace vostrel::receive {
 namespace {
-
-// The stores one message goes into, in the order they are written and committed.
-constexpr std::array<const char*, 3> kMessageStores = {core::kAttachmentAlias, core::kMailAlias, core::kSeenAlias};
 
 int32_t Clamped(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
@@ -79,42 +75,53 @@ const char* WriteMessage(core::StoreSet& stores, core::ProgramState& state, cons
   return nullptr;
 }
 
-void CancelUnits(core::StoreSet& stores, size_t begun) {
-  while (begun > 0) stores.CancelWrites(kMessageStores[--begun]);
+std::string FailureOf(core::StoreSet& stores, const char* alias) {
+  return core::StoreWriteFailureText(stores.PathOf(alias), stores.LastWriteError(alias));
 }
 
 }  // namespace
 
+std::string BeginReceiveStores(core::StoreSet& stores) {
+  for (size_t i = 0; i < kReceiveStores.size(); ++i) {
+    if (!stores.BeginWrites(kReceiveStores[i])) {
+      const std::string text = FailureOf(stores, kReceiveStores[i]);
+      CancelReceiveStores(stores, i);
+      return text;
+    }
+  }
+  return {};
+}
+
+std::string CommitReceiveStores(core::StoreSet& stores) {
+  for (size_t i = 0; i < kReceiveStores.size(); ++i) {
+    if (!stores.CommitWrites(kReceiveStores[i])) {
+      const std::string text = FailureOf(stores, kReceiveStores[i]);
+      for (size_t later = kReceiveStores.size(); later > i + 1;) stores.CancelWrites(kReceiveStores[--later]);
+      return text;
+    }
+  }
+  return {};
+}
+
+void CancelReceiveStores(core::StoreSet& stores, size_t begun) {
+  while (begun > 0) stores.CancelWrites(kReceiveStores[--begun]);
+}
+
 std::string StoreReceivedMessage(core::StoreSet& stores, core::ProgramState& state, const std::string& id,
                                  int64_t listed_size) {
-  const auto failed = [&stores](const char* alias) {
-    return core::StoreWriteFailureText(stores.PathOf(alias), stores.LastWriteError(alias));
-  };
   // The attachments move over rather than being copied: nothing reads them
   // from the mail afterwards, and a copy would double the largest part.
   state.current_attachments = std::move(state.current_mail.attachments);
   state.current_mail.attachments.clear();
-  for (size_t i = 0; i < kMessageStores.size(); ++i) {
-    if (!stores.BeginWrites(kMessageStores[i])) {
-      const std::string text = failed(kMessageStores[i]);
-      CancelUnits(stores, i);
-      return text;
-    }
-  }
+  if (std::string text = BeginReceiveStores(stores); !text.empty()) return text;
   if (const char* alias = WriteMessage(stores, state, id, listed_size)) {
-    const std::string text = failed(alias);
-    CancelUnits(stores, kMessageStores.size());
+    const std::string text = FailureOf(stores, alias);
+    CancelReceiveStores(stores);
     return text;
   }
-  for (size_t i = 0; i < kMessageStores.size(); ++i) {
-    if (!stores.CommitWrites(kMessageStores[i])) {
-      const std::string text = failed(kMessageStores[i]);
-      // Units already committed are kept without the seen record: the next
-      // run removes them and fetches the message again.
-      for (size_t later = kMessageStores.size(); later > i + 1;) stores.CancelWrites(kMessageStores[--later]);
-      return text;
-    }
-  }
+  // Units already committed when one fails are kept without the seen record:
+  // the next run removes them and fetches the message again.
+  if (std::string text = CommitReceiveStores(stores); !text.empty()) return text;
   stores.SelectStore(core::kMailAlias);
   return {};
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "core/store_schemas.h"
 
 namespace vostrel::core {
 class StoreSet;
@@ -9,6 +12,22 @@ struct ProgramState;
 }  // namespace vostrel::core
 
 namespace vostrel::receive {
+
+// The stores a received message goes into, in the order they are begun and
+// committed: a run cut short between the commits leaves records without a
+// seen record, which the next run removes and fetches again.
+inline constexpr std::array<const char*, 3> kReceiveStores = {core::kAttachmentAlias, core::kMailAlias,
+                                                              core::kSeenAlias};
+
+// Begins writes in each of kReceiveStores, in order. When one fails, those
+// begun are cancelled and the answer is the failure text; empty when begun.
+std::string BeginReceiveStores(core::StoreSet& stores);
+// Commits each of kReceiveStores in order. When one fails, the later ones
+// are cancelled (the earlier stay committed) and the answer is the failure
+// text; empty when committed.
+std::string CommitReceiveStores(core::StoreSet& stores);
+// Cancels the writes begun in the first `begun` of kReceiveStores, last first.
+void CancelReceiveStores(core::StoreSet& stores, size_t begun = kReceiveStores.size());
 
 // Stores the parsed message held in `state.current_mail` under `id` as one
 // unit in each of the three stores: its attachments, its mail record and its
