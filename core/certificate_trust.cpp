@@ -63,33 +63,46 @@ bool WriteEntries(const std::string& trust_file, const std::vector<Entry>& entri
   return os::WriteWholeFile(trust_file, content, /*owner_only=*/true);
 }
 
-}  // namespace
-
-std::vector<std::string> TrustedFingerprints(const std::string& trust_file, const std::string& server) {
+std::vector<std::string> FingerprintsFor(const std::vector<Entry>& entries, const std::string& server) {
   std::vector<std::string> fingerprints;
-  const std::optional<std::vector<Entry>> entries = ReadEntries(trust_file);
-  if (!entries) return fingerprints;
-  for (const Entry& e : *entries)
+  for (const Entry& e : entries)
     if (e.server == server && std::find(fingerprints.begin(), fingerprints.end(), e.fingerprint) == fingerprints.end())
       fingerprints.push_back(e.fingerprint);
   return fingerprints;
 }
 
-bool TrustFingerprint(const std::string& trust_file, const std::string& server, const std::string& fingerprint) {
+// The file's entries with this one added once; nullopt for a text that is
+// no fingerprint, a server text with a line break, or an unreadable file.
+std::optional<std::vector<Entry>> EntriesWith(const std::string& trust_file, const std::string& server,
+                                              const std::string& fingerprint) {
   const std::optional<std::string> canonical = CanonicalFingerprint(fingerprint);
-  if (!canonical || server.empty() || server.find_first_of("\r\n") != std::string::npos) return false;
+  if (!canonical || server.empty() || server.find_first_of("\r\n") != std::string::npos) return std::nullopt;
   std::optional<std::vector<Entry>> entries = ReadEntries(trust_file);
-  if (!entries) return false;
+  if (!entries) return std::nullopt;
   const bool known = std::any_of(entries->begin(), entries->end(), [&](const Entry& e) {
     return e.server == server && e.fingerprint == *canonical;
   });
   if (!known) entries->push_back({server, *canonical});
-  return WriteEntries(trust_file, *entries);
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> TrustedFingerprints(const std::string& trust_file, const std::string& server) {
+  const std::optional<std::vector<Entry>> entries = ReadEntries(trust_file);
+  return entries ? FingerprintsFor(*entries, server) : std::vector<std::string>{};
+}
+
+bool TrustFingerprint(const std::string& trust_file, const std::string& server, const std::string& fingerprint) {
+  const std::optional<std::vector<Entry>> entries = EntriesWith(trust_file, server, fingerprint);
+  return entries && WriteEntries(trust_file, *entries);
 }
 
 std::vector<std::string> TrustFromNowOn(const std::string& trust_file, const std::string& server,
                                         const std::string& fingerprint) {
-  TrustFingerprint(trust_file, server, fingerprint);
+  const std::optional<std::vector<Entry>> entries = EntriesWith(trust_file, server, fingerprint);
+  if (entries && WriteEntries(trust_file, *entries)) return FingerprintsFor(*entries, server);
+  // Not remembered: trusted all the same for the connection at hand.
   std::vector<std::string> trusted = TrustedFingerprints(trust_file, server);
   trusted.push_back(fingerprint);
   return trusted;
