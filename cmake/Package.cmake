@@ -28,13 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 # standard message-box buttons their Chinese names, and the trusted
 # authorities are what server certificates are checked against (a minimal
 # system has none, and every TLS server would be refused as not trusted).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-translations-l10n, ca-certificates")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-translations-l10n, ca-certificates")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "fonts-wqy-microhei, qt6-translations-l10n, ca-certificates, libqt6widgets6, libqt6gui6, libqt6core6, libsqlite3-0, libgmime-3.0-0, libglib2.0-0, libssl3")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", libqt6widgets6, libqt6gui6, libqt6core6, libsqlite3-0, libgmime-3.0-0, libglib2.0-0, libssl3")
 endif()
 # Typing Chinese: fcitx5 needs its Qt 6 module; ibus's Qt 6 module ships in
 # libqt6gui6, which the executable already depends on.
