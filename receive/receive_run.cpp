@@ -117,10 +117,7 @@ std::string NumbersText(const std::vector<Failure>& failures, const std::string&
 }
 
 // "第 2、5 封邮件未能收取：<cause>" for each cause, in the order first met.
-std::string FailureText(std::vector<Failure> failures) {
-  // A batch that failed to commit reports its messages after later ones.
-  std::stable_sort(failures.begin(), failures.end(),
-                   [](const Failure& a, const Failure& b) { return a.first < b.first; });
+std::string FailureText(const std::vector<Failure>& failures) {
   std::vector<std::string> causes;
   for (const Failure& f : failures)
     if (std::find(causes.begin(), causes.end(), f.cause) == causes.end()) causes.push_back(f.cause);
@@ -130,8 +127,16 @@ std::string FailureText(std::vector<Failure> failures) {
   return text + "下次收取时再试。";
 }
 
+// Kept in message order: a batch that failed to commit reports its
+// messages after later ones.
+void RecordFailure(Run& run, int64_t first, int64_t last, std::string cause) {
+  const auto after = std::upper_bound(run.failures.begin(), run.failures.end(), first,
+                                      [](int64_t n, const Failure& f) { return n < f.first; });
+  run.failures.insert(after, {first, last, std::move(cause)});
+}
+
 void AddFailure(Run& run, int64_t first, int64_t last, std::string cause) {
-  run.failures.push_back({first, last, std::move(cause)});
+  RecordFailure(run, first, last, std::move(cause));
   run.report.ShowStatus(FailureText(run.failures));
 }
 
@@ -194,7 +199,8 @@ bool CommitBatch(Run& run) {
     run.stores.GoToRecord(m.mail_record);
     run.report.MailStored();
   }
-  for (const BatchedMessage& m : lost) AddFailure(run, m.number, m.number, "邮件未能写入 " + failure + "。");
+  for (const BatchedMessage& m : lost) RecordFailure(run, m.number, m.number, "邮件未能写入 " + failure + "。");
+  if (!lost.empty()) run.report.ShowStatus(FailureText(run.failures));
   return Yield(run);
 }
 
