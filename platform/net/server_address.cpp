@@ -49,29 +49,25 @@ Security TakePrefix(std::string_view& text) {
 
 }  // namespace
 
-bool ParseServerText(std::string_view text, int default_port, ServerAddress& out) {
+bool ParseServerText(std::string_view text, int default_port, int tls_port, ServerAddress& out) {
   text = TrimBlanks(text);
   const Security security = TakePrefix(text);
   std::string_view host = text;
-  int port = default_port;
-  bool port_given = false;
+  int port = security == Security::kTls ? tls_port : default_port;
   if (!text.empty() && text.front() == '[') {
     const size_t close = text.find(']');
     if (close == std::string_view::npos) return false;
     host = text.substr(1, close - 1);
     const std::string_view rest = text.substr(close + 1);
     if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), port))) return false;
-    port_given = !rest.empty();
   } else if (const size_t colon = text.find(':');
              colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
     host = text.substr(0, colon);
     if (!ParsePort(text.substr(colon + 1), port)) return false;
-    port_given = true;
   }
   if (host.empty() || port < 1 || port > 65535) return false;
   out.host = std::string(host);
   out.port = port;
-  out.port_given = port_given;
   out.security = security;
   return true;
 }

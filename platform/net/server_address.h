@@ -16,16 +16,15 @@ enum class Security {
 struct ServerAddress {
   std::string host;
   int port = 0;
-  bool port_given = false;  // false when the default port was taken
   Security security = Security::kAuto;
 };
 
 // "host:port" names its port; a bare host (or a bare IPv6 address) takes
-// `default_port`; "[v6]:port" is accepted too. A prefix "tls:", "starttls:"
-// or "plain:" (any case) sets the security; "tls:110" is the host "tls" at
-// port 110, not a prefix. False for an empty host or a port that is not
-// 1..65535.
-bool ParseServerText(std::string_view text, int default_port, ServerAddress& out);
+// `default_port`, or `tls_port` with the prefix "tls:"; "[v6]:port" is
+// accepted too. A prefix "tls:", "starttls:" or "plain:" (any case) sets the
+// security; "tls:110" is the host "tls" at port 110, not a prefix. False for
+// an empty host or a port that is not 1..65535.
+bool ParseServerText(std::string_view text, int default_port, int tls_port, ServerAddress& out);
 
 // "localhost" or an address of 127.0.0.0/8 or ::1, by the text alone: a
 // name is not resolved, so the answer cannot be steered from outside.

@@ -484,11 +484,10 @@ bool Pop3Client::Connect(const std::string& server, int default_port, const std:
   s.error = Pop3Error::kNone;
   s.timeout_ms = timeout_ms;
   ServerAddress address;
-  if (!net::ParseServerText(server, default_port, address)) {
+  if (!net::ParseServerText(server, default_port, kTlsPort, address)) {
     s.Fail(Pop3Error::kBadAddress);
     return false;
   }
-  if (address.security == net::Security::kTls && !address.port_given) address.port = kTlsPort;
   // A line break would let the text smuggle further commands onto the wire.
   if (HasLineBreak(user) || HasLineBreak(password)) {
     s.Fail(Pop3Error::kBadCredentials);

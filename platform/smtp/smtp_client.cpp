@@ -347,12 +347,11 @@ struct SmtpClient::Session {
     error = SmtpError::kNone;
     last_reply.clear();
     net::ServerAddress address;
-    if (!net::ParseServerText(settings->server, settings->default_port, address)) {
+    if (!net::ParseServerText(settings->server, settings->default_port, kTlsPort, address)) {
       Fail(SmtpError::kBadServerAddress);
       return false;
     }
-    if (address.security == net::Security::kTls && !address.port_given) address.port = kTlsPort;
-    const SmtpError e = Handshake(address);
+      const SmtpError e = Handshake(address);
     // A refused EHLO that HELO made good is no failure.
     if (e == SmtpError::kNone) {
       error = SmtpError::kNone;

@@ -31,7 +31,7 @@ TEST(ServerAddressTest, ParsesHostAndPort) {
   };
   for (const Case& c : cases) {
     ServerAddress address;
-    ASSERT_EQ(ParseServerText(c.text, kDefaultPort, address), c.ok) << c.text;
+    ASSERT_EQ(ParseServerText(c.text, kDefaultPort, 995, address), c.ok) << c.text;
     if (!c.ok) continue;
     EXPECT_EQ(address.host, c.host) << c.text;
     EXPECT_EQ(address.port, c.port) << c.text;
@@ -42,30 +42,31 @@ TEST(ServerAddressTest, PrefixesSetTheSecurity) {
   struct Case {
     std::string text;
     std::string host;
-    int port;
-    bool port_given;
+    int port;  // a bare host takes 110, or 995 after "tls:"
     Security security;
   };
   const std::vector<Case> cases = {
-      {"pop.example.com", "pop.example.com", 110, false, Security::kAuto},
-      {"tls:pop.example.com:2995", "pop.example.com", 2995, true, Security::kTls},
-      {"TLS:pop.example.com", "pop.example.com", 110, false, Security::kTls},
-      {"starttls:127.0.0.1:2110", "127.0.0.1", 2110, true, Security::kStartTls},
-      {" plain:[::1]:2110", "::1", 2110, true, Security::kPlain},
-      {"plain:::1", "::1", 110, false, Security::kPlain},
-      {"tls:110", "tls", 110, true, Security::kAuto},  // a host named "tls"
-      {"pop.example.com:110", "pop.example.com", 110, true, Security::kAuto},
+      {"pop.example.com", "pop.example.com", 110, Security::kAuto},
+      {"tls:pop.example.com:2995", "pop.example.com", 2995, Security::kTls},
+      {"TLS:pop.example.com", "pop.example.com", 995, Security::kTls},
+      {"tls:[::1]", "::1", 995, Security::kTls},
+      {"tls:pop.example.com:110", "pop.example.com", 110, Security::kTls},
+      {"starttls:127.0.0.1:2110", "127.0.0.1", 2110, Security::kStartTls},
+      {"starttls:127.0.0.1", "127.0.0.1", 110, Security::kStartTls},
+      {" plain:[::1]:2110", "::1", 2110, Security::kPlain},
+      {"plain:::1", "::1", 110, Security::kPlain},
+      {"tls:110", "tls", 110, Security::kAuto},  // a host named "tls"
+      {"pop.example.com:110", "pop.example.com", 110, Security::kAuto},
   };
   for (const Case& c : cases) {
     ServerAddress address;
-    ASSERT_TRUE(ParseServerText(c.text, 110, address)) << c.text;
+    ASSERT_TRUE(ParseServerText(c.text, 110, 995, address)) << c.text;
     EXPECT_EQ(address.host, c.host) << c.text;
     EXPECT_EQ(address.port, c.port) << c.text;
-    EXPECT_EQ(address.port_given, c.port_given) << c.text;
     EXPECT_EQ(address.security, c.security) << c.text;
   }
   ServerAddress address;
-  EXPECT_FALSE(ParseServerText("tls:", 110, address));
+  EXPECT_FALSE(ParseServerText("tls:", 110, 995, address));
 }
 
 // The password goes out without TLS only to this machine or where the text
@@ -98,7 +99,7 @@ TEST(ServerAddressTest, EncryptionFollowsPortHostAndPrefix) {
   };
   for (const Case& c : cases) {
     ServerAddress address;
-    ASSERT_TRUE(ParseServerText(c.text, 110, address)) << c.text;
+    ASSERT_TRUE(ParseServerText(c.text, 110, kTlsPort, address)) << c.text;
     EXPECT_EQ(EncryptionFor(address, kTlsPort), c.encryption) << c.text;
     EXPECT_EQ(PlainTextAllowed(address), c.plain_allowed) << c.text;
   }
