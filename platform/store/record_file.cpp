@@ -172,11 +172,14 @@ struct RecordFile::Impl : FileHold::Sharer {
   std::vector<Statement> write_field;      // per field, made on first use
   std::vector<Statement> modify_fields;    // per count of fields set, made on first use
   mutable std::vector<Statement> find_equal;  // per field: value, then empty value or NULL
+  // The last query of ReadColumns, kept while the same columns are asked
+  // for: a listing and each row added after it ask for the same ones.
+  mutable Statement read_columns;
+  mutable std::string read_columns_sql;
   // Transaction control, prepared once: a message's writes run several units.
   mutable Statement begin_read;
-  mutable Statement end_read;
   Statement begin_write;
-  Statement commit;
+  mutable Statement commit;  // ends a read snapshot too
   Statement rollback;
   Statement savepoint;
   Statement release;
@@ -212,7 +215,7 @@ struct RecordFile::Impl : FileHold::Sharer {
 
   // Every write starts from the newest state and commits on its own.
   void LeaveSnapshot() const {
-    if (snapshot_open) Done(end_read);
+    if (snapshot_open) Done(commit);
     snapshot_open = false;
   }
 
@@ -263,7 +266,6 @@ struct RecordFile::Impl : FileHold::Sharer {
     modify_fields.resize(fields.size());
     find_equal.resize(2 * fields.size());
     begin_read = Statement(db.get(), "BEGIN");
-    end_read = Statement(db.get(), "COMMIT");
     begin_write = Statement(db.get(), "BEGIN IMMEDIATE");
     commit = Statement(db.get(), "COMMIT");
     rollback = Statement(db.get(), "ROLLBACK");
@@ -271,7 +273,7 @@ struct RecordFile::Impl : FileHold::Sharer {
     release = Statement(db.get(), "RELEASE unit");
     rollback_to = Statement(db.get(), "ROLLBACK TO unit");
     for (const Statement* stmt : {&append, &read_value, &read_marked, &store_value, &drop_values, &mark, &marked_ids,
-                                  &delete_marked, &begin_read, &end_read, &begin_write, &commit, &rollback, &savepoint,
+                                  &delete_marked, &begin_read, &begin_write, &commit, &rollback, &savepoint,
                                   &release, &rollback_to})
       if (!stmt->ok()) return false;
     return true;
@@ -815,8 +817,13 @@ std::vector<std::vector<FieldValue>> RecordFile::ReadColumns(int64_t first, int6
   std::vector<std::vector<FieldValue>> rows(static_cast<size_t>(end - begin), empty);
   if (rows.empty()) return rows;
   impl_->EnterSnapshot();
-  Statement query(impl_->db.get(),
-                  "SELECT " + columns + " FROM " + std::string(kRecordsTable) + " WHERE id BETWEEN ? AND ? ORDER BY id");
+  const std::string sql =
+      "SELECT " + columns + " FROM " + std::string(kRecordsTable) + " WHERE id BETWEEN ? AND ? ORDER BY id";
+  if (impl_->read_columns_sql != sql || !impl_->read_columns.ok()) {
+    impl_->read_columns = Statement(impl_->db.get(), sql);
+    impl_->read_columns_sql = sql;
+  }
+  Statement& query = impl_->read_columns;
   if (!query.ok()) return rows;
   sqlite3_bind_int64(query.get(), 1, impl_->ids[begin]);
   sqlite3_bind_int64(query.get(), 2, impl_->ids[end - 1]);
@@ -838,6 +845,7 @@ std::vector<std::vector<FieldValue>> RecordFile::ReadColumns(int64_t first, int6
                                                           : ColumnValue(query.get(), column, type);
     }
   }
+  query.Reset();
   return rows;
 }
 
