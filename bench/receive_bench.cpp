@@ -69,35 +69,23 @@ std::vector<int> ParseCounts(const std::string& list) {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  const std::pair<const char*, std::string*> paths[] = {
-      {"--ours-command", &options.ours_command}, {"--mpop", &options.mpop},
-      {"--fetchmail", &options.fetchmail},       {"--getmail", &options.getmail},
-      {"--python", &options.python},             {"--floor-script", &options.floor_script},
-      {"--strace", &options.strace}};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq), value = eq == std::string::npos ? "" : arg.substr(eq + 1);
-    bool known = eq != std::string::npos;
-    if (name == "--messages") options.messages = ParseCounts(value);
-    else if (name == "--rounds") options.rounds = std::max(1, std::atoi(value.c_str()));
-    else if (name == "--window") options.window = std::max(1, std::atoi(value.c_str()));
-    else if (name == "--skip") options.skip.push_back(value);
-    else if (name == "--note") options.notes.push_back(value);
-    else {
-      known = false;
-      for (const auto& [flag, target] : paths)
-        if (name == flag && eq != std::string::npos) *target = value, known = true;
-    }
-    if (!known) {
-      std::fprintf(stderr,
-                   "usage: %s [--messages=N[,N...]] [--rounds=N] [--window=N] [--skip=NAME]... [--note=TEXT]...\n"
-                   "          [--ours-command=PATH/vostrel-store] [--mpop=PATH] [--fetchmail=PATH] [--getmail=PATH]\n"
-                   "          [--python=PATH] [--floor-script=PATH] [--strace=PATH]\n",
-                   argv[0]);
-      std::exit(2);
-    }
-  }
+  const auto path = [](std::string& target) { return [&target](const std::string& v) { target = v; }; };
+  const auto at_least_one = [](int& target) {
+    return [&target](const std::string& v) { target = std::max(1, std::atoi(v.c_str())); };
+  };
+  ParseFlags(argc, argv,
+             {{"--messages", "N[,N...]", [&](const std::string& v) { options.messages = ParseCounts(v); }},
+              {"--rounds", "N", at_least_one(options.rounds)},
+              {"--window", "N", at_least_one(options.window)},
+              {"--skip", "NAME", [&](const std::string& v) { options.skip.push_back(v); }},
+              {"--note", "TEXT", [&](const std::string& v) { options.notes.push_back(v); }},
+              {"--ours-command", "PATH/vostrel-store", path(options.ours_command)},
+              {"--mpop", "PATH", path(options.mpop)},
+              {"--fetchmail", "PATH", path(options.fetchmail)},
+              {"--getmail", "PATH", path(options.getmail)},
+              {"--python", "PATH", path(options.python)},
+              {"--floor-script", "PATH", path(options.floor_script)},
+              {"--strace", "PATH", path(options.strace)}});
   return options;
 }
 
@@ -434,7 +422,7 @@ PeerRecipe Floor(const Options& options, const Server& s, const std::string& mod
   return recipe;
 }
 
-// Ours in this process, until the store tool can run a receive: the
+// Ours in this process, without --ours-command (the tool not built): the
 // program's start-up is outside the timed part; the I/O counters are this
 // process's own around the run, and strace attaches to it for the flushes.
 class OursInProcess : public Contestant {
