@@ -5,11 +5,13 @@ A blue rounded square holding a white envelope with speed strokes before it,
 at the hicolor theme sizes 16, 32, 48, 128 and 256. Every picture is drawn
 from the same shapes in unit coordinates, with 8x8 samples a pixel for smooth
 edges, so the small sizes are not scaled-down copies of the large one.
-Standard library only.
+Standard library only, and the PNG writer of ../make_pictures.py.
 """
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from make_pictures import png  # noqa: E402  the program's own PNG writer
 
 SIZES = (16, 32, 48, 128, 256)
 SAMPLES = 8
@@ -78,21 +80,13 @@ def draw(size):
     return rows
 
 
-def png(size, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
 def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
     os.makedirs(folder, exist_ok=True)
     for size in SIZES:
         with open(os.path.join(folder, f"vostrel-{size}.png"), "wb") as out:
-            out.write(png(size, draw(size)))
+            rows = draw(size)
+            out.write(png(size, size, [tuple(row[i:i + 4]) for row in rows for i in range(0, len(row), 4)]))
 
 
 if __name__ == "__main__":
