@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +21,11 @@ namespace {
 
 constexpr const char* kTools[] = {"Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "xwd", "xclip"};
 constexpr int kStartTimeoutMs = 30000;  // a loaded machine starts the display and the window manager slowly
+
+std::string ReadLog(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 bool OnPath(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -135,8 +143,13 @@ XSession::XSession() {
   if (const char* display = std::getenv("DISPLAY")) old_display_ = display;
   if (!StartDisplay()) return;
   setenv("DISPLAY", display_.c_str(), 1);
-  if (!window_manager_.Start({"openbox", "--sm-disable"}) || !WaitForWindowManager()) {
-    error_ = "openbox did not start";
+  // Its own words go to a log, so that a start that fails says why.
+  window_manager_log_ = (std::filesystem::temp_directory_path() /
+                         ("vostrel-openbox-" + std::to_string(getpid()) + "-" + display_.substr(1) + ".log"))
+                            .string();
+  if (!window_manager_.Start({"openbox", "--sm-disable"}, window_manager_log_) || !WaitForWindowManager()) {
+    error_ = std::string("openbox did not start") + (window_manager_.HasExited() ? " (it exited)" : "") + ": " +
+             ReadLog(window_manager_log_);
     return;
   }
   // Sized by its icons, so the one icon fills it.
@@ -151,6 +164,7 @@ XSession::XSession() {
 XSession::~XSession() {
   tray_host_.Stop();
   window_manager_.Stop();
+  if (!window_manager_log_.empty()) std::remove(window_manager_log_.c_str());
   server_.Stop();
   if (old_display_.empty())
     unsetenv("DISPLAY");

@@ -89,6 +89,7 @@ class XSession {
   std::string old_display_;
   ChildProcess server_;
   ChildProcess window_manager_;
+  std::string window_manager_log_;
   ChildProcess tray_host_;
 };
 
